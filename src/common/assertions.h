@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <span>
+#include <string_view>
+
+#include "common/users.h"
+
+// Checks that write their one error line and end the process with 42 when
+// they fail, and simply return otherwise.
+namespace tarnwick::common {
+
+// The real uid must belong to the service account.
+void AssertCallerIsSitekeepUser();
+
+// No uid or gid 0, ids that parse, and a cPanel account file.
+void AssertRunAsUserIsAllowed(const UserRecord& record);
+void assertUserIsPanelUser(const UserRecord& record);
+
+// What the kernel reports after the switch.
+void AssertCorrectGroups(std::span<const gid_t> expected);
+void AssertCorrectGroupId(gid_t expected);
+void AssertCorrectUserId(uid_t expected);
+
+// The shortened temporary name must keep the target's extension.
+void AssertFileExtensionsSame(std::string_view first, std::string_view second);
+
+}  // namespace tarnwick::common

@@ -1,0 +1,71 @@
+#include "common/errors.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarnwick::common {
+
+std::string ErrnoText(int errnum) {
+  const char* description = strerrordesc_np(errnum);
+  if (description == nullptr) return "errno " + std::to_string(errnum);
+  std::string text(description);
+  // Lower the sentence's first letter only: "remote I/O error" keeps its
+  // abbreviation, and so does a text that starts with one ("RFS ...").
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' &&
+      !(text[1] >= 'A' && text[1] <= 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+Error SystemError(std::string_view call, std::string_view path, int errnum) {
+  std::string message;
+  message.reserve(call.size() + path.size() + 40);
+  message.append(call).append(" ").append(path).append(": ").append(ErrnoText(errnum));
+  return Error(std::move(message), errnum);
+}
+
+Error SystemError(int errnum) { return Error(ErrnoText(errnum), errnum); }
+
+bool IsNotFound(const Error& error) { return error.Errno() == ENOENT; }
+
+void WritePlain(std::string_view text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t written = write(STDERR_FILENO, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+void WriteError(std::string_view code, std::string_view message) {
+  std::string line;
+  line.reserve(code.size() + message.size() + 19);
+  line.append("[error]").append(code).append(": ").append(message).append("[/error]\n");
+  WritePlain(line);
+}
+
+void WriteFatalError(std::string_view code, const Error& error) {
+  WriteError(code, error.Message());
+}
+
+void ExitWithError(std::string_view code, std::string_view message) {
+  WriteError(code, message);
+  std::exit(kExitFailure);
+}
+
+std::string GetErrorMessageParameterRequired(std::string_view parameter,
+                                             std::string_view operation) {
+  std::string message;
+  message.append("-").append(parameter).append(" parameter is required for the operation \"");
+  message.append(operation).append("\"");
+  return message;
+}
+
+}  // namespace tarnwick::common

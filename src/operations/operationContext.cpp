@@ -1,0 +1,36 @@
+#include "operations/operationContext.h"
+
+#include "common/errors.h"
+
+namespace tarnwick::operations {
+
+int OperationContext::Exit() {
+  for (const auto& [code, messages] : Errors) {
+    for (const std::string& message : messages) common::WriteError(code, message);
+  }
+  return static_cast<int>(ExitCode);
+}
+
+std::vector<std::string> OperationContext::GetAllEnvironment() const {
+  std::vector<std::string> entries;
+  entries.reserve(EnvironmentVariables.size());
+  for (const auto& [name, value] : EnvironmentVariables) {
+    if (name.find('=') != std::string::npos) continue;
+    entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
+std::string OperationContext::GetEnvironment(std::string_view name) const {
+  auto found = EnvironmentVariables.find(name);
+  return found == EnvironmentVariables.end() ? std::string() : found->second;
+}
+
+void OperationContext::ReportError(std::string_view code, std::string message) {
+  auto found = Errors.find(code);
+  if (found == Errors.end()) found = Errors.emplace(std::string(code), std::vector<std::string>()).first;
+  found->second.push_back(std::move(message));
+  ExitCode = common::kExitFailure;
+}
+
+}  // namespace tarnwick::operations

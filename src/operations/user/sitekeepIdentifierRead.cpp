@@ -1,0 +1,8 @@
+#include "common/errors.h"
+#include "operations/user/operations.h"
+
+namespace tarnwick::operations::user {
+
+int SitekeepIdentifierRead::Run(Context& /*context*/) const { return common::kExitFailure; }
+
+}  // namespace tarnwick::operations::user
