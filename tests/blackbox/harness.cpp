@@ -1,0 +1,231 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace tarnwick::blackbox {
+namespace {
+
+constexpr int kTimeoutSeconds = 120;
+
+[[noreturn]] void childFail(const char* what) {
+  dprintf(2, "harness: %s: %s\n", what, std::strerror(errno));
+  _exit(126);
+}
+
+struct Caller {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+
+Caller lookupCaller(const std::string& name) {
+  passwd* entry = getpwnam(name.c_str());
+  if (entry == nullptr) {
+    ADD_FAILURE() << "no such caller " << name;
+    return {65534, 65534, {}};
+  }
+  Caller caller{entry->pw_uid, entry->pw_gid, std::vector<gid_t>(64)};
+  int count = static_cast<int>(caller.groups.size());
+  getgrouplist(name.c_str(), entry->pw_gid, caller.groups.data(), &count);
+  caller.groups.resize(static_cast<size_t>(std::max(count, 0)));
+  return caller;
+}
+
+void drain(int& fd, std::string& into) {
+  char buffer[65536];
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got > 0) {
+    into.append(buffer, static_cast<size_t>(got));
+  } else if (got == 0 || errno != EINTR) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+bool Sanitized() {
+  const char* value = std::getenv("TARNWICK_SANITIZED");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+Outcome RunTarnwick(const Invocation& invocation) {
+  Caller caller = lookupCaller(invocation.caller);
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return {};
+  }
+
+  std::vector<std::string> argvStorage = {kBinary};
+  argvStorage.insert(argvStorage.end(), invocation.args.begin(), invocation.args.end());
+  std::vector<char*> argv;
+  for (auto& argument : argvStorage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStorage = invocation.environment;
+  std::vector<char*> envp;
+  for (auto& entry : envStorage) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const bool sanitized = Sanitized();
+
+  pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return {};
+  }
+  if (child == 0) {
+    if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) childFail("dup2");
+    umask(invocation.umask);
+    if (chdir(invocation.cwd.c_str()) != 0) childFail("chdir");
+    if (setgroups(caller.groups.size(), caller.groups.data()) != 0) childFail("setgroups");
+    if (setresgid(caller.gid, caller.gid, caller.gid) != 0) childFail("setresgid");
+    // A setuid binary starts with the caller as real user and root as
+    // effective user; the sanitizer build gets the same without the bit.
+    uid_t effective = sanitized ? 0 : caller.uid;
+    if (setresuid(caller.uid, effective, effective) != 0) childFail("setresuid");
+    signal(SIGPIPE, SIG_DFL);
+    execve(kBinary, argv.data(), envp.data());
+    childFail("execve");
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+
+  Outcome outcome;
+  int inFd = in[1], outFd = out[0], errFd = err[0];
+  size_t written = 0;
+  if (invocation.input.empty()) {
+    close(inFd);
+    inFd = -1;
+  } else {
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+  }
+  const time_t deadline = time(nullptr) + kTimeoutSeconds;
+  while (outFd >= 0 || errFd >= 0) {
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+    int ready = poll(fds, 3, 1000);
+    if (time(nullptr) > deadline) {
+      kill(child, SIGKILL);
+      ADD_FAILURE() << "tarnwick did not finish within " << kTimeoutSeconds << " s";
+      break;
+    }
+    if (ready <= 0) continue;
+    if (fds[0].revents != 0) drain(outFd, outcome.out);
+    if (fds[1].revents != 0) drain(errFd, outcome.err);
+    if (inFd >= 0 && fds[2].revents != 0) {
+      ssize_t put = write(inFd, invocation.input.data() + written, invocation.input.size() - written);
+      if (put > 0) written += static_cast<size_t>(put);
+      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == invocation.input.size()) {
+        close(inFd);
+        inFd = -1;
+      }
+    }
+  }
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd >= 0) close(fd);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+Outcome RunTarnwick(std::vector<std::string> args) {
+  Invocation invocation;
+  invocation.args = std::move(args);
+  return RunTarnwick(invocation);
+}
+
+std::string ErrorLine(std::string_view code, std::string_view message) {
+  std::string line = "[error]";
+  line.append(code).append(": ").append(message).append("[/error]\n");
+  return line;
+}
+
+void WriteFile(const std::string& path, std::string_view content, mode_t mode, uid_t uid,
+               gid_t gid) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  ASSERT_GE(fd, 0) << "open " << path << ": " << std::strerror(errno);
+  EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  EXPECT_EQ(fchown(fd, uid, gid), 0);
+  EXPECT_EQ(fchmod(fd, mode), 0);
+  close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string content;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ADD_FAILURE() << "open " << path << ": " << std::strerror(errno);
+    return content;
+  }
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return content;
+}
+
+void MakeDirectory(const std::string& path, mode_t mode, uid_t uid, gid_t gid) {
+  ASSERT_EQ(mkdir(path.c_str(), mode), 0) << "mkdir " << path << ": " << std::strerror(errno);
+  EXPECT_EQ(chown(path.c_str(), uid, gid), 0);
+  EXPECT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    ADD_FAILURE() << "lstat " << path << ": " << std::strerror(errno);
+  }
+  return status;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) {
+    ADD_FAILURE() << "opendir " << path << ": " << std::strerror(errno);
+    return names;
+  }
+  while (const dirent* entry = readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void InstallFakeLve(std::string_view variant, std::string_view control) {
+  std::string source = std::string(kFakes) + "/" + std::string(variant) + ".so.0";
+  WriteFile("/usr/lib/liblve.so.0", ReadFile(source), 0755, 0, 0);
+  WriteFile(std::string(kControl) + "/lve.conf", control, 0644, 0, 0);
+}
+
+std::string FakeLveLog() {
+  std::string path = std::string(kControl) + "/lve.log";
+  return Exists(path) ? ReadFile(path) : std::string();
+}
+
+}  // namespace tarnwick::blackbox

@@ -1,0 +1,58 @@
+#pragma once
+
+// Runs the installed tarnwick inside the sandbox as a chosen caller and
+// collects what it wrote. The test process itself is root in the sandbox.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::blackbox {
+
+inline constexpr const char* kBinary = "/srv/bin/tarnwick";
+inline constexpr const char* kFakes = "/srv/fakes";
+inline constexpr const char* kControl = "/srv/control";
+
+struct Invocation {
+  std::vector<std::string> args;  // arguments after argv[0]
+  std::string input;              // written to stdin, then closed
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  std::string caller = "sitekeep";  // account that starts tarnwick
+  std::string cwd = "/";
+  mode_t umask = 022;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit code, or 128 + the signal that ended it
+};
+
+Outcome RunTarnwick(const Invocation& invocation);
+Outcome RunTarnwick(std::vector<std::string> args);
+
+// "[error]CODE: MESSAGE[/error]\n"
+std::string ErrorLine(std::string_view code, std::string_view message);
+
+// Root-side fixture helpers. Each fails the running test on error.
+void WriteFile(const std::string& path, std::string_view content, mode_t mode = 0644,
+               uid_t uid = 1001, gid_t gid = 1001);
+std::string ReadFile(const std::string& path);
+void MakeDirectory(const std::string& path, mode_t mode = 0755, uid_t uid = 1001,
+                   gid_t gid = 1001);
+struct stat Stat(const std::string& path);  // lstat
+bool Exists(const std::string& path);       // lstat succeeds
+std::vector<std::string> ListDirectory(const std::string& path);  // sorted, no . and ..
+
+// Puts the fake liblve variant NAME (e.g. "liblve", "liblve-no-jail") at
+// /usr/lib/liblve.so.0 and writes its control file.
+void InstallFakeLve(std::string_view variant, std::string_view control = "");
+std::string FakeLveLog();
+
+// True when the binary under test is the sanitizer build.
+bool Sanitized();
+
+}  // namespace tarnwick::blackbox
