@@ -113,6 +113,22 @@ TEST(Impersonation, SwitchLeavesExactlyTheAccountsIdentity) {
   }
 }
 
+// Entries longer than the first lookup buffer are read whole, for the
+// caller and for the account.
+TEST(Impersonation, LongUserDatabaseEntries) {
+  std::string passwd = ReadFile("/etc/passwd");
+  for (std::string comment : {"sitekeep service", "Alice Example,,,"}) {
+    size_t at = passwd.find(":" + comment + ":");
+    ASSERT_NE(at, std::string::npos) << comment;
+    passwd.replace(at + 1, comment.size(), std::string(5000, 'x'));
+  }
+  WriteFile("/etc/passwd", passwd, 0644, 0, 0);
+  Outcome outcome = RunTarnwick({"-user", "alice", "-operation", "is-exist", "-path", "/home/alice"});
+  EXPECT_EQ(outcome.out, "1\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
 // Ids that the kernel refuses to set: the system's text, nothing added.
 TEST(Impersonation, RefusedIdChangeIsReportedAsTheSystemSaysIt) {
   for (std::string user : {"maxuid", "maxgid"}) {
