@@ -99,6 +99,16 @@ Outcome RunTarnwick(const Invocation& invocation) {
     uid_t effective = sanitized ? 0 : caller.uid;
     if (setresuid(caller.uid, effective, effective) != 0) childFail("setresuid");
     signal(SIGPIPE, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int number : invocation.ignoredSignals) signal(number, SIG_IGN);
+    for (int number : invocation.blockedSignals) sigaddset(&blocked, number);
+    if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) childFail("sigprocmask");
+    if (invocation.leakedDescriptor >= 0) {
+      int opened = open("/dev/null", O_RDONLY);
+      if (opened < 0 || dup2(opened, invocation.leakedDescriptor) < 0) childFail("leak");
+      if (opened != invocation.leakedDescriptor) close(opened);
+    }
     execve(kBinary, argv.data(), envp.data());
     childFail("execve");
   }

@@ -23,6 +23,11 @@ struct Invocation {
   std::string caller = "sitekeep";  // account that starts tarnwick
   std::string cwd = "/";
   mode_t umask = 022;
+  // What a careless caller may leave behind: signals set to be ignored or
+  // blocked, and a descriptor open without close-on-exec (on /dev/null).
+  std::vector<int> ignoredSignals;
+  std::vector<int> blockedSignals;
+  int leakedDescriptor = -1;
 };
 
 struct Outcome {
