@@ -36,6 +36,8 @@ static char name[128] = "php";
 static FILE *record(const char *what) {
   char path[256];
   snprintf(path, sizeof path, "/srv/control/%s.%s", name, what);
+  /* A record left by another identity is replaced, not rewritten. */
+  unlink(path);
   FILE *file = fopen(path, "we");
   if (file == NULL) {
     perror(path);
