@@ -360,6 +360,23 @@ TEST(HostileStart, APoisonedEnvironmentChangesNothing) {
   EXPECT_EQ(FakeLveLog(), "");
 }
 
+TEST(HostileLimits, AFileSizeLimitFailsTheWriteAndLeavesTheTarget) {
+  WriteFile(Home("f"), "old content");
+  auto limited = [](std::string input) {
+    return withInput(preparedAs(AsAlice("create-file", Home("f")),
+                                [] { lowerLimit(RLIMIT_FSIZE, 1024); }),
+                     std::move(input));
+  };
+  runCases({
+      {"above the limit", limited(std::string(4096, 'x')),
+       ErrorLine("FailedToWriteIntoTemporaryFile",
+                 "write /home/alice/.temp.N.f: file too large"),
+       42, {}},
+      {"within the limit", limited(std::string(1024, 'y')), "", 0, {Home("f")},
+       [] { EXPECT_EQ(ReadFile(Home("f")), std::string(1024, 'y')); }},
+  });
+}
+
 TEST(HostileLimits, EightDescriptorsAreEnough) {
   WriteFile(Home("f"), "content");
   MakeDirectory(Home("tree"));
