@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,17 @@ struct Invocation {
   std::string caller = "sitekeep";
   std::string cwd = "/";
   mode_t umask = 022;
+  // What a careless caller may leave behind: signals set to be ignored or
+  // blocked, and a descriptor open without close-on-exec (on /dev/null).
+  std::vector<int> ignoredSignals;
+  std::vector<int> blockedSignals;
+  int leakedDescriptor = -1;
+  // Started with an empty argument vector (argc 0); args is then ignored.
+  bool emptyArgumentVector = false;
+  // Runs in the child just before the exec, with the streams, the caller's
+  // identity and the umask in place: to close descriptors, lower limits or
+  // change signal dispositions as a hostile caller might.
+  std::function<void()> prepare;
 };
 
 struct Outcome {
@@ -34,6 +46,20 @@ struct Outcome {
 
 Outcome RunTarnwick(const Invocation& invocation);
 Outcome RunTarnwick(std::vector<std::string> args);
+
+// A tarnwick that is still running, for tests that feed its standard input
+// themselves or end it with a signal. The test process is root and may kill
+// it.
+struct Running {
+  pid_t pid = -1;
+  int input = -1;  // write end of its standard input
+  int output = -1;
+  int error = -1;
+};
+// Starts tarnwick; invocation.input is not written.
+Running StartTarnwick(const Invocation& invocation);
+// Writes input, closes standard input, collects both outputs and reaps it.
+Outcome FinishTarnwick(Running& running, std::string_view input = {});
 
 // "[error]CODE: MESSAGE[/error]\n"
 std::string ErrorLine(std::string_view code, std::string_view message);
