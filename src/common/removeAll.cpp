@@ -111,7 +111,9 @@ class TreeRemover {
         fail(SystemError("unlinkat", pathOfEntry(entry.Name), errno));
       }
     }
-    if (reader.Failure() != 0) {
+    // A directory that someone else removed meanwhile reads as ENOENT: gone
+    // is what was wanted.
+    if (reader.Failure() != 0 && reader.Failure() != ENOENT) {
       current.failed = true;
       fail(SystemError("getdents64", pathAt(stack_.size() - 1), reader.Failure()));
     }

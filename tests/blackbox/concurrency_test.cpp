@@ -84,6 +84,26 @@ void populate(const std::string& tree) {
   }
 }
 
+// Removals of one tree and of parts of it, all at once: whichever removes a
+// directory first, the others find it gone, which is what they wanted.
+TEST(Concurrency, OverlappingRemovalsAllSucceed) {
+  const std::string tree = Home("tree");
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    populate(tree);
+    std::vector<Invocation> requests;
+    for (const char* part : {"", "/b0", "/b1", "/b2", "", "/b1", ""}) {
+      requests.push_back(AsAlice("remove", tree + part));
+    }
+    for (Running& one : startTogether(requests)) {
+      Outcome outcome = FinishTarnwick(one);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.status, 0);
+    }
+    EXPECT_FALSE(Exists(tree));
+  }
+}
+
 // Removals of a tree race with creations of deep paths in it. None may
 // crash or hang; each ends well or with one error line of its own code and
 // 42.
