@@ -22,6 +22,19 @@ std::string FormatGroupIds(std::span<const gid_t> groups);
 // empty path is ".".
 std::string CleanPath(std::string_view path);
 
+// The last element once trailing "/" are set aside; "." for the empty path
+// and "/" for a path made only of "/".
+std::string_view GetBaseName(std::string_view path);
+
+// Everything up to the last "/", cleaned; "." when there is no "/".
+std::string GetDirectoryPart(std::string_view path);
+
+// The path without trailing "/", but "/" stays "/".
+std::string_view TrimTrailingSlashes(std::string_view path);
+
+// DIRECTORY/NAME without cleaning, for messages that name what was touched.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
 // The bytes from the last "." to the end when no "/" follows it; else empty.
 std::string_view GetExtension(std::string_view name);
 
@@ -35,6 +48,9 @@ std::string GetTemporaryFileName(std::string_view baseName, int64_t nanoseconds)
 // through a flushed temporary sibling created with permission. On failure
 // the error line has been written and the error is returned.
 MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t permission);
+// The same with the clock reading that names the temporary given.
+MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t permission,
+                                   int64_t nanoseconds);
 
 // HOME/.sitekeep-identifier of the user, cleaned. On a failed lookup the
 // "FailedToGetUserHomeDirectory" line has been written.

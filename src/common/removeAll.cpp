@@ -1,0 +1,222 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/directoryEntries.h"
+#include "common/fileSystem.h"
+#include "common/helpers.h"
+
+namespace tarnwick::common {
+namespace {
+
+// Directories kept open down the tree. Deeper down, the oldest are closed and
+// found again through ".." on the way back, so that neither the depth nor a
+// low descriptor limit stops the removal.
+constexpr size_t kOpenDirectoriesMax = 32;
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+
+bool endsWithDot(std::string_view path) {
+  return path == "." || path.ends_with("/.");
+}
+
+struct Directory {
+  UniqueFd fd;
+  std::string name;  // in its parent
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::string> subdirectories;  // read, still to be removed
+  bool read = false;
+  bool removedSome = false;  // in this reading
+  bool failed = false;       // something below stays
+};
+
+class TreeRemover {
+ public:
+  explicit TreeRemover(std::string root) : root_(std::move(root)) {}
+
+  MaybeError Remove(UniqueFd top) {
+    if (!push(std::move(top), root_)) return first_;
+    buffer_ = AllocateDirectoryBuffer();
+    while (!stack_.empty()) {
+      Directory& current = stack_.back();
+      if (!current.read) readEntries(current);
+      if (!current.subdirectories.empty()) {
+        std::string name = std::move(current.subdirectories.back());
+        current.subdirectories.pop_back();
+        descend(name);
+      } else if (!removeCurrent()) {
+        break;
+      }
+    }
+    return first_;
+  }
+
+ private:
+  void fail(Error error) {
+    if (!first_) first_ = std::move(error);
+  }
+
+  // The path of the directory at depth, for messages only.
+  std::string pathAt(size_t depth) const {
+    std::string path = root_;
+    for (size_t i = 1; i <= depth; ++i) path = JoinPath(path, stack_[i].name);
+    return path;
+  }
+  std::string pathOfEntry(std::string_view name) const {
+    return JoinPath(pathAt(stack_.size() - 1), name);
+  }
+
+  bool push(UniqueFd fd, std::string name) {
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0) {
+      fail(SystemError("fstat", stack_.empty() ? root_ : pathOfEntry(name), errno));
+      return false;
+    }
+    Directory& pushed = stack_.emplace_back();
+    pushed.fd = std::move(fd);
+    pushed.name = std::move(name);
+    pushed.device = status.st_dev;
+    pushed.inode = status.st_ino;
+    if (stack_.size() - firstOpen_ > kOpenDirectoriesMax) closeOldest();
+    return true;
+  }
+
+  bool closeOldest() {
+    if (firstOpen_ + 1 >= stack_.size()) return false;
+    stack_[firstOpen_++].fd.Reset();
+    return true;
+  }
+
+  // Non-directories go at once; directories are noted and emptied one after
+  // the other once the reading is over, so that one buffer serves them all.
+  void readEntries(Directory& current) {
+    DirectoryReader reader(current.fd.Get(), {buffer_.get(), kDirectoryBufferSize});
+    DirectoryEntry entry;
+    while (reader.Next(entry)) {
+      if (entry.Type == DT_DIR) {
+        current.subdirectories.emplace_back(entry.Name);
+      } else if (unlinkat(current.fd.Get(), entry.Name.data(), 0) == 0) {
+        current.removedSome = true;
+      } else if (errno == EISDIR) {
+        current.subdirectories.emplace_back(entry.Name);
+      } else if (errno != ENOENT) {
+        current.failed = true;
+        fail(SystemError("unlinkat", pathOfEntry(entry.Name), errno));
+      }
+    }
+    if (reader.Failure() != 0) {
+      current.failed = true;
+      fail(SystemError("getdents64", pathAt(stack_.size() - 1), reader.Failure()));
+    }
+    current.read = true;
+  }
+
+  void descend(const std::string& name) {
+    int parent = stack_.back().fd.Get();
+    int fd = openat(parent, name.c_str(), kDirectoryFlags);
+    while (fd < 0 && errno == EMFILE && closeOldest()) {
+      fd = openat(parent, name.c_str(), kDirectoryFlags);
+    }
+    if (fd >= 0) {
+      if (!push(UniqueFd(fd), name)) stack_.back().failed = true;
+      return;
+    }
+    const int openError = errno;
+    if (openError == ENOENT) return;
+    // No longer a directory, or one that cannot be read but may be empty.
+    const int flags = openError == ENOTDIR || openError == ELOOP ? 0 : AT_REMOVEDIR;
+    if (unlinkat(parent, name.c_str(), flags) == 0 || errno == ENOENT) {
+      stack_.back().removedSome = true;
+      return;
+    }
+    stack_.back().failed = true;
+    fail(flags == 0 ? SystemError("unlinkat", pathOfEntry(name), errno)
+                    : SystemError("openat", pathOfEntry(name), openError));
+  }
+
+  // Removes the emptied directory on top from its parent and pops it. False
+  // when the parent can no longer be reached.
+  bool removeCurrent() {
+    const size_t depth = stack_.size() - 1;
+    int parent = AT_FDCWD;
+    if (depth > 0) {
+      if (depth - 1 < firstOpen_ && !reopenParent()) return false;
+      parent = stack_[depth - 1].fd.Get();
+    }
+    Directory& current = stack_.back();
+    if (unlinkat(parent, current.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      // Removing entries while reading may make the reading skip some.
+      if (errno == ENOTEMPTY && current.removedSome && !current.failed && rewind(current)) {
+        return true;
+      }
+      fail(SystemError("unlinkat", pathAt(depth), errno));
+      if (depth > 0) stack_[depth - 1].failed = true;
+    } else if (depth > 0) {
+      stack_[depth - 1].removedSome = true;
+    }
+    stack_.pop_back();
+    return true;
+  }
+
+  bool rewind(Directory& current) {
+    if (lseek(current.fd.Get(), 0, SEEK_SET) != 0) return false;
+    current.read = false;
+    current.removedSome = false;
+    return true;
+  }
+
+  // The parent through "..", checked to be the directory that was left.
+  bool reopenParent() {
+    const size_t depth = stack_.size() - 1;
+    Directory& parent = stack_[depth - 1];
+    UniqueFd fd(openat(stack_.back().fd.Get(), "..", kDirectoryFlags));
+    struct stat status {};
+    if (!fd.Valid() || fstat(fd.Get(), &status) != 0) {
+      fail(SystemError("openat", JoinPath(pathAt(depth), ".."), errno));
+      return false;
+    }
+    if (status.st_dev != parent.device || status.st_ino != parent.inode) {
+      fail(Error("directory " + pathAt(depth - 1) + " was moved during the removal"));
+      return false;
+    }
+    parent.fd = std::move(fd);
+    firstOpen_ = depth - 1;
+    return true;
+  }
+
+  std::string root_;
+  std::vector<Directory> stack_;
+  size_t firstOpen_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  MaybeError first_;
+};
+
+}  // namespace
+
+MaybeError RemoveAll(std::string_view path) {
+  if (endsWithDot(path)) return SystemError("remove", path, EINVAL);
+  // The name itself, never what a link or a trailing "/" leads to.
+  std::string target(TrimTrailingSlashes(path));
+  if (unlink(target.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  const int unlinkError = errno;
+  // EPERM and EACCES: the name may stay, but a directory's content may go.
+  if (unlinkError != EISDIR && unlinkError != EPERM && unlinkError != EACCES) {
+    return SystemError("unlink", target, unlinkError);
+  }
+  UniqueFd top(open(target.c_str(), kDirectoryFlags));
+  if (!top.Valid()) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOTDIR || errno == ELOOP) return SystemError("unlink", target, unlinkError);
+    return SystemError("open", target, errno);
+  }
+  return TreeRemover(std::move(target)).Remove(std::move(top));
+}
+
+}  // namespace tarnwick::common

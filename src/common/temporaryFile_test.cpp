@@ -1,0 +1,136 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/fd.h"
+#include "common/helpers.h"
+
+namespace tarnwick::common {
+namespace {
+
+constexpr int64_t kNanoseconds = 1734300000123456789;  // 19 digits
+constexpr std::string_view kPrefix = ".temp.1734300000123456789.";
+
+TEST(TemporaryFileName, IsPrefixClockAndBase) {
+  EXPECT_EQ(GetTemporaryFileName("index.html", kNanoseconds),
+            std::string(kPrefix) + "index.html");
+  EXPECT_EQ(GetTemporaryFileName("x", 7), ".temp.7.x");
+}
+
+TEST(TemporaryFileName, CutsTheBaseFromTheFrontToTwoHundredFifty) {
+  struct Case {
+    std::string base;
+    std::string keptBase;
+  };
+  const std::string letters224(224, 'a');
+  const Case cases[] = {
+      {letters224, letters224},                  // exactly 250: whole
+      {"z" + letters224, letters224},            // 251: loses its first byte
+      {std::string(296, 'q') + ".txt", std::string(220, 'q') + ".txt"},
+      {std::string(300, 'n'), std::string(224, 'n')},  // no extension: not compared
+  };
+  for (const Case& entry : cases) {
+    std::string name = GetTemporaryFileName(entry.base, kNanoseconds);
+    EXPECT_EQ(name, std::string(kPrefix) + entry.keptBase) << "base size " << entry.base.size();
+    EXPECT_LE(name.size(), 250U);
+  }
+}
+
+TEST(TemporaryFileNameDeathTest, EndsTheProcessWhenTheCutLosesTheExtension) {
+  // A 299-byte extension: the cut keeps 224 bytes, all after the last ".".
+  const std::string base = "a." + std::string(298, 'b');
+  const std::string line = "\\[error\\]FileExtensionsNotMatch: the extension '\\." +
+                           std::string(298, 'b') + "' does not match '\\." +
+                           std::string(224, 'b') + "'\\[/error\\]\n";
+  EXPECT_EXIT(GetTemporaryFileName(base, kNanoseconds), testing::ExitedWithCode(42),
+              "^" + line + "$");
+}
+
+class WriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarnwick-writer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + directory_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  static std::string read(const std::string& path) {
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string content;
+    char buffer[256];
+    ssize_t count = 0;
+    while (file.Valid() && (count = ::read(file.Get(), buffer, sizeof buffer)) > 0) {
+      content.append(buffer, static_cast<size_t>(count));
+    }
+    return content;
+  }
+  static void write(const std::string& path, std::string_view content) {
+    UniqueFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(file.Valid());
+    ASSERT_EQ(::write(file.Get(), content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+  }
+  // A pipe that yields content and then its end.
+  static UniqueFd reader(std::string_view content) {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    EXPECT_EQ(::write(ends[1], content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    close(ends[1]);
+    return UniqueFd(ends[0]);
+  }
+
+  std::string directory_;
+};
+
+TEST_F(WriterTest, WritesNeitherIntoAPlantedFileNorThroughAPlantedLink) {
+  const std::string target = directory_ + "/notes.txt";
+  const std::string temporary = directory_ + "/" + std::string(kPrefix) + "notes.txt";
+  const std::string elsewhere = directory_ + "/elsewhere";
+  write(target, "old");
+  write(elsewhere, "untouched");
+
+  for (bool link : {false, true}) {
+    if (link) {
+      ASSERT_EQ(unlink(temporary.c_str()), 0);
+      ASSERT_EQ(symlink(elsewhere.c_str(), temporary.c_str()), 0);
+    } else {
+      write(temporary, "planted");
+    }
+    UniqueFd input = reader("new");
+    testing::internal::CaptureStderr();
+    MaybeError error = WriteFileUsingTemporary(target, input.Get(), 0644, kNanoseconds);
+    std::string err = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(err, "[error]FailedToCreateTemporaryFile: open " + temporary +
+                       ": file exists[/error]\n");
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(read(elsewhere), "untouched");
+  }
+  EXPECT_EQ(read(temporary), "untouched");  // the planted link stays, unfollowed
+}
+
+TEST_F(WriterTest, ReplacesThroughTheTemporaryAndLeavesNoneBehind) {
+  const std::string target = directory_ + "/notes.txt";
+  write(target, "old");
+  UniqueFd input = reader("new content");
+  testing::internal::CaptureStderr();
+  MaybeError error = WriteFileUsingTemporary(target, input.Get(), 0600, kNanoseconds);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(error.has_value());
+  EXPECT_EQ(read(target), "new content");
+  EXPECT_NE(access((directory_ + "/" + std::string(kPrefix) + "notes.txt").c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::common

@@ -1,0 +1,66 @@
+#pragma once
+
+// Shorthands for the file operation tests: everything runs as alice.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace tarnwick::blackbox {
+
+inline constexpr uid_t kAlice = 1001;
+inline constexpr const char* kHome = "/home/alice";
+
+inline Invocation AsAlice(const std::string& operation, const std::string& path,
+                          std::vector<std::string> more = {}) {
+  Invocation invocation;
+  invocation.args = {"-user", "alice", "-operation", operation};
+  if (!path.empty()) {
+    invocation.args.push_back("-path");
+    invocation.args.push_back(path);
+  }
+  invocation.args.insert(invocation.args.end(), more.begin(), more.end());
+  return invocation;
+}
+
+inline Outcome RunAsAlice(const std::string& operation, const std::string& path,
+                          std::vector<std::string> more = {}) {
+  return RunTarnwick(AsAlice(operation, path, std::move(more)));
+}
+
+inline std::string Home(const std::string& name) { return std::string(kHome) + "/" + name; }
+
+inline mode_t PermissionsOf(const std::string& path) { return Stat(path).st_mode & 07777; }
+
+// The clock reading in temporary names is unknown to a test: ".temp.N.".
+inline std::string MaskClock(std::string text) {
+  const std::string marker = ".temp.";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    size_t digits = at + marker.size();
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > digits) text.replace(digits, end - digits, "N");
+  }
+  return text;
+}
+
+// Names starting with ".temp." in the directory.
+inline std::vector<std::string> TemporariesIn(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const std::string& name : ListDirectory(directory)) {
+    if (name.starts_with(".temp.")) found.push_back(name);
+  }
+  return found;
+}
+
+inline void MakeLink(const std::string& target, const std::string& path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+  ASSERT_EQ(lchown(path.c_str(), kAlice, kAlice), 0) << path;
+}
+
+}  // namespace tarnwick::blackbox
