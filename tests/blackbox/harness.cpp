@@ -34,6 +34,10 @@ struct Caller {
 };
 
 Caller lookupCaller(const std::string& name) {
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    auto id = static_cast<uid_t>(std::stoul(name));
+    return {id, id, {id}};
+  }
   passwd* entry = getpwnam(name.c_str());
   if (entry == nullptr) {
     ADD_FAILURE() << "no such caller " << name;
@@ -99,6 +103,16 @@ Outcome RunTarnwick(const Invocation& invocation) {
     uid_t effective = sanitized ? 0 : caller.uid;
     if (setresuid(caller.uid, effective, effective) != 0) childFail("setresuid");
     signal(SIGPIPE, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int number : invocation.ignoredSignals) signal(number, SIG_IGN);
+    for (int number : invocation.blockedSignals) sigaddset(&blocked, number);
+    if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) childFail("sigprocmask");
+    if (invocation.leakedDescriptor >= 0) {
+      int opened = open("/dev/null", O_RDONLY);
+      if (opened < 0 || dup2(opened, invocation.leakedDescriptor) < 0) childFail("leak");
+      if (opened != invocation.leakedDescriptor) close(opened);
+    }
     execve(kBinary, argv.data(), envp.data());
     childFail("execve");
   }
@@ -218,9 +232,34 @@ std::vector<std::string> ListDirectory(const std::string& path) {
 }
 
 void InstallFakeLve(std::string_view variant, std::string_view control) {
+  unlink((std::string(kControl) + "/lve.log").c_str());
+  if (variant.empty()) {
+    unlink("/usr/lib/liblve.so.0");
+    return;
+  }
   std::string source = std::string(kFakes) + "/" + std::string(variant) + ".so.0";
   WriteFile("/usr/lib/liblve.so.0", ReadFile(source), 0755, 0, 0);
   WriteFile(std::string(kControl) + "/lve.conf", control, 0644, 0, 0);
+}
+
+std::string FakeLvePath() {
+  // With /lib merged into /usr/lib the loader's search meets /lib first.
+  char* lib = realpath("/lib", nullptr);
+  bool merged = lib != nullptr && std::string_view(lib) == "/usr/lib";
+  std::free(lib);
+  return merged ? "/lib/liblve.so.0" : "/usr/lib/liblve.so.0";
+}
+
+std::string MaskPids(std::string text) {
+  for (std::string_view marker : {"Moving process ", "Process "}) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+      at += marker.size();
+      size_t end = text.find_first_not_of("0123456789", at);
+      if (end == std::string::npos) end = text.size();
+      if (end > at) text.replace(at, end - at, "N");
+    }
+  }
+  return text;
 }
 
 std::string FakeLveLog() {

@@ -20,9 +20,15 @@ struct Invocation {
   std::vector<std::string> args;  // arguments after argv[0]
   std::string input;              // written to stdin, then closed
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
-  std::string caller = "sitekeep";  // account that starts tarnwick
+  // Account that starts tarnwick; a number is a uid without a database entry.
+  std::string caller = "sitekeep";
   std::string cwd = "/";
   mode_t umask = 022;
+  // What a careless caller may leave behind: signals set to be ignored or
+  // blocked, and a descriptor open without close-on-exec (on /dev/null).
+  std::vector<int> ignoredSignals;
+  std::vector<int> blockedSignals;
+  int leakedDescriptor = -1;
 };
 
 struct Outcome {
@@ -48,9 +54,17 @@ bool Exists(const std::string& path);       // lstat succeeds
 std::vector<std::string> ListDirectory(const std::string& path);  // sorted, no . and ..
 
 // Puts the fake liblve variant NAME (e.g. "liblve", "liblve-no-jail") at
-// /usr/lib/liblve.so.0 and writes its control file.
+// /usr/lib/liblve.so.0 and writes its control file; an empty NAME removes
+// the library. Each install starts a new log.
 void InstallFakeLve(std::string_view variant, std::string_view control = "");
 std::string FakeLveLog();
+
+// Where the loader finds the installed fake, as its error texts name it.
+std::string FakeLvePath();
+
+// The text with the process id in the plain lines of the LVE and CageFS
+// entry ("Process 123 ...", "Moving process 123 ...") replaced by N.
+std::string MaskPids(std::string text);
 
 // True when the binary under test is the sanitizer build.
 bool Sanitized();
