@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/quote.h"
@@ -26,7 +27,7 @@ void PrintTo(const Parameters& p, std::ostream* out) {
 
 namespace {
 
-const std::string kListing =
+constexpr std::string_view kListing =
     "Usage of tarnwick:\n"
     "  -cagefs\n"
     "    \tEnter into CageFs\n"
@@ -166,7 +167,7 @@ TEST(CommandLine, ReportsTheFirstErrorAndTheListing) {
     SCOPED_TRACE(describe(c.arguments));
     EXPECT_EQ(outcome.Kind, ParseKind::Error);
     EXPECT_EQ(outcome.Status, 2);
-    EXPECT_EQ(outcome.Diagnostics, c.message + "\n" + kListing);
+    EXPECT_EQ(outcome.Diagnostics, c.message + "\n" + std::string(kListing));
   }
 }
 
