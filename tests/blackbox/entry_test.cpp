@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 
 namespace tarnwick::blackbox {
@@ -169,6 +171,44 @@ TEST(CommandLine, ModeLiteralsReachChmod) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(Stat("/home/alice/target").st_mode & 07777, c.expected);
+  }
+}
+
+// The environment that the WP-CLI child receives (the fake PHP wrapper
+// records it) shows what was captured: PATH, the preserved names that are
+// valid, empty values for unset ones; HOME is always the account's.
+TEST(Environment, OnlyPathAndValidPreservedNamesAreCaptured) {
+  WriteFile("/usr/local/bin/php", ReadFile(std::string(kFakes) + "/php"), 0755, 0, 0);
+  struct Case {
+    std::string preserve;
+    std::vector<std::string> environment;
+    std::vector<std::string> childEnvironment;  // sorted
+  };
+  const std::vector<Case> cases = {
+      {"HOME,,LANG ,X-Y,_A1",
+       {"PATH=/usr/bin:/bin", "HOME=/home/sitekeep", "LANG=C.UTF-8", "X-Y=z", "_A1=one", "SECRET=s"},
+       {"HOME=/home/alice", "PATH=/usr/bin:/bin", "_A1=one"}},
+      {"LANG,UNSET,PATH,LANG", {"LANG=C.UTF-8", "SECRET=s"},
+       {"HOME=/home/alice", "LANG=C.UTF-8", "PATH=", "UNSET="}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preserve);
+    Invocation invocation;
+    invocation.args = {"-user", "alice", "-operation", "run-wp-cli", "-work-dir", "/home/alice",
+                       "-php-max-execution-time", "0", "-preserve-environment", c.preserve,
+                       "--", "cli", "version"};
+    invocation.environment = c.environment;
+    Outcome outcome = RunTarnwick(invocation);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    std::string recorded = ReadFile(std::string(kControl) + "/php.env");
+    std::vector<std::string> received;
+    for (size_t start = 0, end; start < recorded.size(); start = end + 1) {
+      end = recorded.find('\0', start);
+      received.push_back(recorded.substr(start, end - start));
+    }
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, c.childEnvironment);
   }
 }
 

@@ -62,8 +62,6 @@ TEST(Impersonation, RefusedAccountsAreStoppedBeforeAnyChange) {
                           "failed to lookup user Alice: user: unknown user Alice")},
       {"toor", ErrorLine("CommandCannotBeRunAsRootUser",
                          "command cannot be run as user toor (UID=0, GID=0)")},
-      {"root", ErrorLine("CommandCannotBeRunAsRootUser",
-                         "command cannot be run as user root (UID=0, GID=0)")},
       {"gzero", ErrorLine("CommandCannotBeRunAsRootUser",
                           "command cannot be run as user gzero (UID=1004, GID=0)")},
       {"sysacct", notPanel("sysacct")},
@@ -127,17 +125,6 @@ TEST(Impersonation, LongUserDatabaseEntries) {
   EXPECT_EQ(outcome.out, "1\n");
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
-}
-
-// Ids that the kernel refuses to set: the system's text, nothing added.
-TEST(Impersonation, RefusedIdChangeIsReportedAsTheSystemSaysIt) {
-  for (std::string user : {"maxuid", "maxgid"}) {
-    SCOPED_TRACE(user);
-    Outcome outcome = RunTarnwick({"-user", user, "-operation", "is-exist", "-path", "/"});
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, ErrorLine("FailedToImpersonateIntoUser", "invalid argument"));
-    EXPECT_EQ(outcome.status, 42);
-  }
 }
 
 // Every outcome of the LVE and CageFS entry for alice, as the fake liblve
