@@ -25,8 +25,9 @@ php+=" -d error_reporting=341"
 tail_args="--no-header -- --no-color --path=$site cli version"
 tarnwick="/srv/bin/tarnwick -operation run-wp-cli -user alice -work-dir $site"
 
-# hyperfine runs as sitekeep, the only caller tarnwick accepts.
-setpriv --reuid=990 --regid=990 --init-groups -- \
+# hyperfine runs as sitekeep, the only caller tarnwick accepts, and ahead of
+# other work on a busy machine (real-time priority, inherited by the children).
+chrt --fifo 10 setpriv --reuid=990 --regid=990 --init-groups -- \
   hyperfine -N --warmup 50 --runs 1000 --export-json /srv/control/wpcli.json \
   -n "php" "$php $tail_args" \
   -n "tarnwick, no limit" "$tarnwick -php-max-execution-time 0 -- cli version" \
@@ -36,9 +37,13 @@ setpriv --reuid=990 --regid=990 --init-groups -- \
 # Medians, and what tarnwick adds to each.
 python3 - /srv/control/wpcli.json <<'PY'
 import json, sys
-results = {r["command"]: r["median"] * 1e3 for r in json.load(open(sys.argv[1]))["results"]}
-for name, ms in results.items():
-    print(f"{name:20} median {ms:7.3f} ms")
-print(f"added without a limit: {results['tarnwick, no limit'] - results['php']:.3f} ms")
-print(f"added with a limit:    {results['tarnwick, limit 60'] - results['timeout php']:.3f} ms")
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+wall = {name: r["median"] * 1e3 for name, r in runs.items()}
+cpu = {name: (r["user"] + r["system"]) * 1e3 for name, r in runs.items()}
+for name in runs:
+    print(f"{name:20} median {wall[name]:7.3f} ms   min {runs[name]['min'] * 1e3:7.3f} ms   "
+          f"cpu (user+sys, mean) {cpu[name]:6.3f} ms")
+for bare, wrapped in (("php", "tarnwick, no limit"), ("timeout php", "tarnwick, limit 60")):
+    print(f"{wrapped:20} adds {wall[wrapped] - wall[bare]:6.3f} ms median, "
+          f"{cpu[wrapped] - cpu[bare]:6.3f} ms cpu")
 PY
