@@ -100,6 +100,7 @@ class TreeRemover {
     DirectoryReader reader(current.fd.Get(), {buffer_.get(), kDirectoryBufferSize});
     DirectoryEntry entry;
     while (reader.Next(entry)) {
+      // NOLINTNEXTLINE(bugprone-branch-clone): a directory is noted whether its type or the unlink (EISDIR) tells.
       if (entry.Type == DT_DIR) {
         current.subdirectories.emplace_back(entry.Name);
       } else if (unlinkat(current.fd.Get(), entry.Name.data(), 0) == 0) {

@@ -15,7 +15,7 @@
 namespace tarnwick::common {
 namespace {
 
-constexpr size_t kBufferSize = 256 * 1024;
+constexpr size_t kBufferSize = size_t{256} * 1024;
 // The most that one sendfile or splice call moves.
 constexpr size_t kKernelChunk = 0x7ffff000;
 constexpr int kDefaultPipeMax = 1024 * 1024;

@@ -10,7 +10,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts scan(std::vector<const char*> arguments) {
+Texts scan(const std::vector<const char*>& arguments) {
   auto bypassed = GetBypassedArguments(arguments);
   return bypassed.Ok() ? bypassed.Value() : Texts{"error: " + bypassed.GetError().Message()};
 }
