@@ -29,7 +29,7 @@ bool endsWithDot(std::string_view path) {
 struct Directory {
   UniqueFd fd;
   std::string name;  // in its parent
-  dev_t device = 0;
+  dev_t device = 0;  // noted when its descriptor is closed
   ino_t inode = 0;
   std::vector<std::string> subdirectories;  // read, still to be removed
   bool read = false;
@@ -42,7 +42,7 @@ class TreeRemover {
   explicit TreeRemover(std::string root) : root_(std::move(root)) {}
 
   MaybeError Remove(UniqueFd top) {
-    if (!push(std::move(top), root_)) return first_;
+    push(std::move(top), root_);
     buffer_ = AllocateDirectoryBuffer();
     while (!stack_.empty()) {
       Directory& current = stack_.back();
@@ -73,24 +73,23 @@ class TreeRemover {
     return JoinPath(pathAt(stack_.size() - 1), name);
   }
 
-  bool push(UniqueFd fd, std::string name) {
-    struct stat status {};
-    if (fstat(fd.Get(), &status) != 0) {
-      fail(SystemError("fstat", stack_.empty() ? root_ : pathOfEntry(name), errno));
-      return false;
-    }
+  void push(UniqueFd fd, std::string name) {
     Directory& pushed = stack_.emplace_back();
     pushed.fd = std::move(fd);
     pushed.name = std::move(name);
-    pushed.device = status.st_dev;
-    pushed.inode = status.st_ino;
     if (stack_.size() - firstOpen_ > kOpenDirectoriesMax) closeOldest();
-    return true;
   }
 
+  // Notes which directory it was, to know it again when it is reopened.
   bool closeOldest() {
     if (firstOpen_ + 1 >= stack_.size()) return false;
-    stack_[firstOpen_++].fd.Reset();
+    Directory& oldest = stack_[firstOpen_];
+    struct stat status {};
+    if (fstat(oldest.fd.Get(), &status) != 0) return false;
+    oldest.device = status.st_dev;
+    oldest.inode = status.st_ino;
+    oldest.fd.Reset();
+    ++firstOpen_;
     return true;
   }
 
@@ -128,7 +127,7 @@ class TreeRemover {
       fd = openat(parent, name.c_str(), kDirectoryFlags);
     }
     if (fd >= 0) {
-      if (!push(UniqueFd(fd), name)) stack_.back().failed = true;
+      push(UniqueFd(fd), name);
       return;
     }
     const int openError = errno;

@@ -19,6 +19,30 @@ constexpr size_t kBufferSize = size_t{256} * 1024;
 // The most that one sendfile or splice call moves.
 constexpr size_t kKernelChunk = 0x7ffff000;
 constexpr int kDefaultPipeMax = 1024 * 1024;
+constexpr size_t kWriteBehindStep = 8 * 1024 * 1024;
+
+// Starts writing out what has been copied into a new file every few
+// megabytes, so that the disk works while the copy goes on and the flush at
+// the end finds little left to do. Inactive for a descriptor below 0.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : fd_(fd) {}
+
+  void Advance(size_t bytes) {
+    if (fd_ < 0) return;
+    copied_ += bytes;
+    if (copied_ - started_ < kWriteBehindStep) return;
+    // Only a request to start; a refusal leaves everything to the flush.
+    (void)sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(copied_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = copied_;
+  }
+
+ private:
+  int fd_;
+  size_t copied_ = 0;
+  size_t started_ = 0;
+};
 
 enum class KernelCopy { kNone, kSplice, kSendfile };
 
@@ -34,12 +58,15 @@ KernelCopy chooseKernelCopy(int from, int to) {
 // True at the end of `from`. False when the kernel cannot serve this pair or
 // a call fails: the plain loop then takes over from where the copy stands
 // and, should the failure repeat, tells which side it was on.
-bool copyInKernel(KernelCopy kind, int from, int to) {
+bool copyInKernel(KernelCopy kind, int from, int to, WriteBehind& writeBehind) {
   for (;;) {
     ssize_t moved = kind == KernelCopy::kSplice
                         ? splice(from, nullptr, to, nullptr, kKernelChunk, SPLICE_F_MOVE)
                         : sendfile(to, from, nullptr, kKernelChunk);
-    if (moved > 0) continue;
+    if (moved > 0) {
+      writeBehind.Advance(static_cast<size_t>(moved));
+      continue;
+    }
     if (moved == 0) return true;
     if (errno != EINTR) return false;
   }
@@ -59,7 +86,7 @@ MaybeError writeAll(int to, std::string_view toName, const char* data, size_t si
 }
 
 MaybeError copyThroughBuffer(int from, std::string_view fromName, int to,
-                             std::string_view toName) {
+                             std::string_view toName, WriteBehind& writeBehind) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   for (;;) {
     ssize_t count = read(from, buffer.get(), kBufferSize);
@@ -69,7 +96,15 @@ MaybeError copyThroughBuffer(int from, std::string_view fromName, int to,
       return SystemError("read", fromName, errno);
     }
     if (auto error = writeAll(to, toName, buffer.get(), static_cast<size_t>(count))) return error;
+    writeBehind.Advance(static_cast<size_t>(count));
   }
+}
+
+MaybeError copyStream(int from, std::string_view fromName, int to, std::string_view toName,
+                      WriteBehind writeBehind) {
+  KernelCopy kind = chooseKernelCopy(from, to);
+  if (kind != KernelCopy::kNone && copyInKernel(kind, from, to, writeBehind)) return std::nullopt;
+  return copyThroughBuffer(from, fromName, to, toName, writeBehind);
 }
 
 int readPipeMaxSize() {
@@ -99,9 +134,12 @@ void growStandardOutputPipeFor(int from) {
 }  // namespace
 
 MaybeError CopyStream(int from, std::string_view fromName, int to, std::string_view toName) {
-  KernelCopy kind = chooseKernelCopy(from, to);
-  if (kind != KernelCopy::kNone && copyInKernel(kind, from, to)) return std::nullopt;
-  return copyThroughBuffer(from, fromName, to, toName);
+  return copyStream(from, fromName, to, toName, WriteBehind(-1));
+}
+
+MaybeError CopyStreamIntoNewFile(int from, std::string_view fromName, int to,
+                                 std::string_view toName) {
+  return copyStream(from, fromName, to, toName, WriteBehind(to));
 }
 
 MaybeError CopyToStandardOutput(int from, std::string_view fromName) {

@@ -13,6 +13,11 @@ namespace tarnwick::common {
 // that failed: "read FROMNAME: ..." or "write TONAME: ...".
 MaybeError CopyStream(int from, std::string_view fromName, int to, std::string_view toName);
 
+// The same into a new file, written from its start, that is flushed to disk
+// afterwards: its content is written out while the copy goes on.
+MaybeError CopyStreamIntoNewFile(int from, std::string_view fromName, int to,
+                                 std::string_view toName);
+
 // Copies the file to standard output, growing a pipe there first when the
 // file would not fit in it.
 MaybeError CopyToStandardOutput(int from, std::string_view fromName);

@@ -116,7 +116,8 @@ MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t p
   }
   TemporaryFile temporary(std::move(temporaryPath), std::move(fd));
 
-  if (auto error = CopyStream(readerFd, describeReader(readerFd), temporary.Fd(), temporary.Path())) {
+  if (auto error = CopyStreamIntoNewFile(readerFd, describeReader(readerFd), temporary.Fd(),
+                                         temporary.Path())) {
     return fail("FailedToWriteIntoTemporaryFile", *error);
   }
   if (fsync(temporary.Fd()) != 0) {
