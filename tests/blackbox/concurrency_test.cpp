@@ -16,15 +16,17 @@
 namespace tarnwick::blackbox {
 namespace {
 
+// A sanitizer build starts each process many times slower; one round in
+// three does for its memory checks.
+int roundsForThisBuild(int rounds) { return Sanitized() ? (rounds + 2) / 3 : rounds; }
+
 // All fifty start, and wait for their input; then every input arrives at
 // once. Each replacement succeeds, and the target is exactly one of them.
 TEST(Concurrency, FiftyCreateFilesToOneTarget) {
   constexpr int kWriters = 50;
   const std::string path = Home("shared");
   WriteFile(path, "before");
-  // A sanitizer build starts each process many times slower.
-  const int rounds = Sanitized() ? 1 : 3;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < roundsForThisBuild(3); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<std::string> contents;
     std::vector<Running> writers;
@@ -88,7 +90,7 @@ void populate(const std::string& tree) {
 // directory first, the others find it gone, which is what they wanted.
 TEST(Concurrency, OverlappingRemovalsAllSucceed) {
   const std::string tree = Home("tree");
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < roundsForThisBuild(6); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     populate(tree);
     std::vector<Invocation> requests;
@@ -117,7 +119,7 @@ TEST(Concurrency, RemoveAndCreateDirectoryOnOneTree) {
     return path;
   };
   int failures = 0;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < roundsForThisBuild(6); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (!Exists(tree)) populate(tree);
     std::vector<Invocation> requests;

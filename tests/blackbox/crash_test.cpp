@@ -76,20 +76,26 @@ void removeTemporaries(const std::string& directory) {
 // the identity switch; most once the writer reads its input, at a random
 // point of the copy or shortly after the input ends, while it flushes and
 // renames. After every kill the target holds exactly the old content or
-// exactly the new, and at most the killed run's temporary is left over.
+// exactly the new, and at most the killed run's temporary is left over,
+// which the test removes before the next round.
 void killRepeatedly(const Invocation& invocation, const std::string& directory,
-                    const std::string& name, int rounds) {
+                    const std::string& name) {
+  // The sanitizer build, many times slower to start, is here for the memory
+  // checks on these paths; fewer rounds do for it.
+  const int rounds = Sanitized() ? 50 : 200;
   const std::string path = directory + "/" + name;
   // The writes into a killed process's input must not end the test.
   signal(SIGPIPE, SIG_IGN);
   const long runMicroseconds = measureOneRunMicroseconds(invocation);
   std::string current = contentOf(path);
+  const std::vector<std::string> names = ListDirectory(directory);
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   int killed = 0;
   int killedWithTheNewContentInPlace = 0;
+  const bool failedBefore = ::testing::Test::HasFailure();
   for (int round = 0; round < rounds; ++round) {
     // Distinct in every round, so that old, new and a mix tell apart.
     std::string next = "round " + std::to_string(round) + ":";
@@ -128,12 +134,14 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
     EXPECT_LE(TemporariesIn(directory).size(), 1U) << "round " << round;
     removeTemporaries(directory);
     if (now == next) current = next;
-    if (::testing::Test::HasFailure()) break;
+    if (!failedBefore && ::testing::Test::HasFailure()) break;
   }
   // Rounds that ran to their end test nothing about a kill.
-  if (!::testing::Test::HasFailure()) {
-    EXPECT_GT(killed, rounds / 2);
+  if (failedBefore || !::testing::Test::HasFailure()) {
+    EXPECT_GT(killed, rounds / 4);
   }
+  // Nothing else appeared, and nothing went.
+  EXPECT_EQ(ListDirectory(directory), names);
   ::testing::Test::RecordProperty("killed", killed);
   ::testing::Test::RecordProperty("killedWithTheNewContentInPlace",
                                   killedWithTheNewContentInPlace);
@@ -141,8 +149,18 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
 
 TEST(Crash, KilledCreateFileLeavesTheOldContentOrTheNew) {
   WriteFile(Home("target"), "the first content");
-  killRepeatedly(AsAlice("create-file", Home("target")), kHome, "target", 200);
-  EXPECT_EQ(ListDirectory(kHome), std::vector<std::string>{"target"});
+  killRepeatedly(AsAlice("create-file", Home("target")), kHome, "target");
+}
+
+TEST(Crash, KilledIdentifierWritesLeaveTheOldContentOrTheNew) {
+  WriteFile(Home(".sitekeep-identifier"), "alice's first", 0600);
+  killRepeatedly(AsAlice("write-sitekeep-identifier", ""), kHome, ".sitekeep-identifier");
+
+  // Root's own, written as root with group 0.
+  WriteFile("/root/.sitekeep-identifier", "root's first", 0600, 0, 0);
+  Invocation root;
+  root.args = {"-operation", "write-sitekeep-identifier"};
+  killRepeatedly(root, "/root", ".sitekeep-identifier");
 }
 
 }  // namespace

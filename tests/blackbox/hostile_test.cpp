@@ -360,6 +360,47 @@ TEST(HostileStart, APoisonedEnvironmentChangesNothing) {
   EXPECT_EQ(FakeLveLog(), "");
 }
 
+// WP-CLI's PHP gets PATH, what -preserve-environment names and HOME; of the
+// poison only the named variables, and the loader's among them arrive
+// empty: the loader drops them from a setuid program's environment before
+// tarnwick reads it.
+TEST(HostileStart, APoisonedEnvironmentReachesPhpOnlyAsNamed) {
+  MakeDirectory(Home("site"));
+  WriteFile("/usr/local/bin/php", ReadFile(std::string(kFakes) + "/php"), 0755, 0, 0);
+  auto recordedEnvironment = [] {
+    const std::string text = ReadFile(std::string(kControl) + "/php.env");
+    std::vector<std::string> entries;
+    for (size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+      entries.push_back(text.substr(at, end - at));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  auto request = [](const std::string& preserved) {
+    Invocation invocation;
+    invocation.args = {"-user",     "alice", "-operation",           "run-wp-cli",
+                       "-work-dir", Home("site"), "-preserve-environment", preserved,
+                       "--",        "cli",   "version"};
+    invocation.environment = kPoisonedEnvironment;
+    return invocation;
+  };
+
+  Outcome plain = RunTarnwick(request(""));
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(recordedEnvironment(),
+            (std::vector<std::string>{"HOME=/home/alice", "PATH=/usr/bin:/bin"}));
+
+  Outcome named = RunTarnwick(request("LANG,PHPRC,IFS,LD_PRELOAD,LD_LIBRARY_PATH,GCONV_PATH"));
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(recordedEnvironment(),
+            (std::vector<std::string>{"GCONV_PATH=", "HOME=/home/alice", "IFS=/",
+                                      "LANG=de_DE.UTF-8", "LD_LIBRARY_PATH=", "LD_PRELOAD=",
+                                      "PATH=/usr/bin:/bin", "PHPRC=/home/alice"}));
+  EXPECT_FALSE(Exists(std::string(kControl) + "/poisoned"));
+}
+
 TEST(HostileLimits, AFileSizeLimitFailsTheWriteAndLeavesTheTarget) {
   WriteFile(Home("f"), "old content");
   auto limited = [](std::string input) {
