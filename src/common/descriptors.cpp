@@ -31,8 +31,10 @@ void markCloseOnExecByWalk() {
 void SanitizeInheritedDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // open() returns the lowest free number, which is this one.
-    int opened = open("/dev/null", O_RDWR);
+    // open() returns the lowest free number, which is this one. Opened the
+    // wrong way round, as the C library does for a setuid start, so that a
+    // closed stream fails when used instead of reading as empty.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) std::_Exit(127);
   }
   if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) markCloseOnExecByWalk();

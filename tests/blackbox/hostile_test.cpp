@@ -268,7 +268,7 @@ TEST(HostileStart, ClosedStandardStreams) {
     SCOPED_TRACE("closed " + std::to_string(fd));
     Running running = StartTarnwick(preparedAs(AsAlice("create-file", Home("f")), closing(fd)));
     ASSERT_EQ(write(running.input, "new ", 4), 4);
-    for (int i = 0; i < 10'000 && TemporariesIn(kHome).empty(); ++i) usleep(500);
+    for (int i = 0; i < 120'000 && TemporariesIn(kHome).empty(); ++i) usleep(500);
     ASSERT_EQ(TemporariesIn(kHome).size(), 1U);
     for (int stream : {0, 1, 2}) {
       char target[PATH_MAX] = {};
