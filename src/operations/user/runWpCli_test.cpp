@@ -10,10 +10,14 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::string kLoader =
+constexpr const char* kLoader =
     "require '/usr/local/cpanel/3rdparty/sitekeep/plib/vendor/wp-cli/sitekeep-wp-cli.php';";
-const Texts kFixed = {"-r", kLoader, "-d", "safe_mode=off", "-d", "display_errors=on",
-                      "-d", "opcache.enable_cli=off", "-d", "open_basedir="};
+
+// The ten elements that every vector carries.
+Texts fixedElements() {
+  return {"-r", kLoader, "-d", "safe_mode=off", "-d", "display_errors=on",
+          "-d", "opcache.enable_cli=off", "-d", "open_basedir="};
+}
 
 Texts join(std::initializer_list<Texts> parts) {
   Texts all;
@@ -36,7 +40,7 @@ TEST(ComposeWpCliCommand, TheDefaultsRunPhpUnderTheTimeLimiter) {
   WpCliCommand command = ComposeWpCliCommand(defaults, {"plugin", "list"});
   EXPECT_EQ(command.Program, "/usr/bin/timeout");
   EXPECT_EQ(command.Arguments,
-            join({{"/usr/bin/timeout", "--", "60", "/usr/local/bin/php"}, kFixed,
+            join({{"/usr/bin/timeout", "--", "60", "/usr/local/bin/php"}, fixedElements(),
                   {"-d", "error_reporting=341", "-d", "max_execution_time=60", "--no-header", "--",
                    "--no-color", "--path=site", "plugin", "list"}}));
 }
@@ -50,18 +54,18 @@ TEST(ComposeWpCliCommand, StartsInOneOfFourShapes) {
     Texts expected;
   };
   const Case cases[] = {
-      {0, "", "/usr/local/bin/php", join({{"/usr/local/bin/php"}, kFixed, tail})},
+      {0, "", "/usr/local/bin/php", join({{"/usr/local/bin/php"}, fixedElements(), tail})},
       {0, "/home/alice/public_html", "/usr/local/bin/php",
-       join({{"/usr/local/bin/php", "--ea-reference-dir=/home/alice/public_html"}, kFixed, tail})},
+       join({{"/usr/local/bin/php", "--ea-reference-dir=/home/alice/public_html"}, fixedElements(), tail})},
       {30, "", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php"}, kFixed,
+       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php"}, fixedElements(),
              {"-d", "max_execution_time=30"}, tail})},
       {30, "/", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php", "--ea-reference-dir=/"}, kFixed,
+       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php", "--ea-reference-dir=/"}, fixedElements(),
              {"-d", "max_execution_time=30"}, tail})},
       // A negative limit is passed on as it stands, to both.
       {-5, "", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "-5", "/usr/local/bin/php"}, kFixed,
+       join({{"/usr/bin/timeout", "--", "-5", "/usr/local/bin/php"}, fixedElements(),
              {"-d", "max_execution_time=-5"}, tail})},
   };
   for (const Case& c : cases) {
@@ -75,7 +79,7 @@ TEST(ComposeWpCliCommand, PassesValuesAndArgumentsOnUnchanged) {
   WpCliCommand command =
       ComposeWpCliCommand(parameters("+0341", 0, ""), {"", "--", "a b", "'\"$HOME\"'"});
   EXPECT_EQ(command.Arguments,
-            join({{"/usr/local/bin/php"}, kFixed,
+            join({{"/usr/local/bin/php"}, fixedElements(),
                   {"-d", "error_reporting=+0341", "--no-header", "--", "--no-color",
                    "--path=/home/alice/public_html", "", "--", "a b", "'\"$HOME\"'"}}));
 }
