@@ -55,16 +55,6 @@ long measureOneRunMicroseconds(const Invocation& invocation) {
   return slowest;
 }
 
-// Waits until the writer has created its temporary, that is until it reads
-// its input. False if that does not happen within a few seconds.
-bool awaitTemporary(const std::string& directory) {
-  for (int i = 0; i < 20'000; ++i) {
-    if (!TemporariesIn(directory).empty()) return true;
-    sleepMicroseconds(200);
-  }
-  return false;
-}
-
 void removeTemporaries(const std::string& directory) {
   for (const std::string& name : TemporariesIn(directory)) {
     ASSERT_EQ(unlink((directory + "/" + name).c_str()), 0) << name;
@@ -84,8 +74,6 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
   // checks on these paths; fewer rounds do for it.
   const int rounds = Sanitized() ? 50 : 200;
   const std::string path = directory + "/" + name;
-  // The writes into a killed process's input must not end the test.
-  signal(SIGPIPE, SIG_IGN);
   const long runMicroseconds = measureOneRunMicroseconds(invocation);
   std::string current = contentOf(path);
   const std::vector<std::string> names = ListDirectory(directory);
@@ -109,7 +97,7 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
     if (std::bernoulli_distribution(0.2)(random)) {
       sleepMicroseconds(std::uniform_int_distribution<long>(0, runMicroseconds)(random));
     } else {
-      ASSERT_TRUE(awaitTemporary(directory)) << "round " << round;
+      ASSERT_TRUE(AwaitTemporary(directory)) << "round " << round;
       if (std::bernoulli_distribution(0.7)(random)) {
         writeAll(running.input, input.substr(cut));
         close(running.input);

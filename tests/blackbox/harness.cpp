@@ -125,6 +125,9 @@ Running StartTarnwick(const Invocation& invocation) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  // A tarnwick that has stopped reading, or closed its input, must not end
+  // the test with SIGPIPE when more input is written; the write fails.
+  signal(SIGPIPE, SIG_IGN);
   return Running{child, in[1], out[0], err[0]};
 }
 

@@ -263,12 +263,11 @@ TEST(HostileStart, ClosedStandardStreams) {
 
   // While create-file reads its input, its temporary is open: neither
   // closed stream may be that file.
-  signal(SIGPIPE, SIG_IGN);
   for (int fd : {1, 2}) {
     SCOPED_TRACE("closed " + std::to_string(fd));
     Running running = StartTarnwick(preparedAs(AsAlice("create-file", Home("f")), closing(fd)));
     ASSERT_EQ(write(running.input, "new ", 4), 4);
-    for (int i = 0; i < 120'000 && TemporariesIn(kHome).empty(); ++i) usleep(500);
+    ASSERT_TRUE(AwaitTemporary(kHome));
     ASSERT_EQ(TemporariesIn(kHome).size(), 1U);
     for (int stream : {0, 1, 2}) {
       char target[PATH_MAX] = {};
