@@ -69,9 +69,6 @@ bool Sanitized() {
 }
 
 Running StartTarnwick(const Invocation& invocation) {
-  // tarnwick may close its input before reading it; a write into that pipe
-  // must fail as EPIPE, not end the test.
-  signal(SIGPIPE, SIG_IGN);
   Caller caller = lookupCaller(invocation.caller);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
