@@ -205,7 +205,9 @@ TEST(CreateFile, ConcurrentReadersNeverMissTheFile) {
   const std::string content(4096, 'v');
   WriteFile(path, content);
   constexpr int kReaders = 4;
-  constexpr int kReadsEach = 300;
+  // A sanitizer build starts many times slower; fewer reads still overlap
+  // dozens of replacements.
+  const int kReadsEach = Sanitized() ? 60 : 300;
   std::vector<pid_t> readers;
   for (int i = 0; i < kReaders; ++i) {
     pid_t child = fork();
