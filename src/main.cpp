@@ -5,6 +5,7 @@
 #include "common/descriptors.h"
 #include "common/environment.h"
 #include "common/parameters.h"
+#include "common/signals.h"
 #include "executors/executors.h"
 #include "operations/operationContext.h"
 
@@ -12,6 +13,7 @@ using namespace tarnwick;  // NOLINT(google-build-using-namespace)
 
 int main(int argc, char** argv) {
   common::SanitizeInheritedDescriptors();
+  common::CatchFileSizeLimitSignal();
 
   // 1. Only the service account may start us.
   common::AssertCallerIsSitekeepUser();

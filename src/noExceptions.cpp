@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-// NOLINTBEGIN(readability-identifier-naming,cert-dcl58-cpp)
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl58-cpp,cert-dcl50-cpp)
 namespace std {
 [[noreturn]] void __throw_bad_alloc() { fail("out of memory"); }
 [[noreturn]] void __throw_bad_array_new_length() { fail("bad array new length"); }
@@ -31,7 +31,7 @@ namespace std {
 [[noreturn]] void __throw_bad_optional_access() { fail("bad optional access"); }
 [[noreturn]] void __throw_bad_function_call() { fail("bad function call"); }
 }  // namespace std
-// NOLINTEND(readability-identifier-naming,cert-dcl58-cpp)
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl58-cpp,cert-dcl50-cpp)
 
 // The allocation functions, so that a failed allocation ends the process
 // without the exception runtime. A sanitizer build keeps its own.

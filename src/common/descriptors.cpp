@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -29,10 +30,17 @@ void markCloseOnExecByWalk() {
 }  // namespace
 
 void SanitizeInheritedDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
+  // A set-id start (AT_SECURE) has had 0, 1 and 2 filled by the C library
+  // before main, more strictly than here: standard input on /dev/full for
+  // writing only, the other two on /dev/null for reading only, so any use
+  // fails. Checking them again would cost three calls on every start.
+  const bool filledByLibrary = getauxval(AT_SECURE) != 0;
+  for (int fd = 0; fd <= 2 && !filledByLibrary; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // open() returns the lowest free number, which is this one.
-    int opened = open("/dev/null", O_RDWR);
+    // open() returns the lowest free number, which is this one. Opened the
+    // wrong way round, as the C library does for a setuid start, so that a
+    // closed stream fails when used instead of reading as empty.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) std::_Exit(127);
   }
   if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) markCloseOnExecByWalk();

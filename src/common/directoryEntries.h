@@ -9,7 +9,7 @@ namespace tarnwick::common {
 
 // Large enough that a directory of many thousand entries takes a handful of
 // calls.
-inline constexpr size_t kDirectoryBufferSize = 256 * 1024;
+inline constexpr size_t kDirectoryBufferSize = size_t{256} * 1024;
 
 struct DirectoryEntry {
   // Points into the reader's buffer and is NUL-terminated there; valid until

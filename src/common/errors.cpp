@@ -11,11 +11,14 @@ namespace tarnwick::common {
 std::string ErrnoText(int errnum) {
   const char* description = strerrordesc_np(errnum);
   if (description == nullptr) return "errno " + std::to_string(errnum);
-  std::string text(description);
-  // Lower the sentence's first letter only: "remote I/O error" keeps its
-  // abbreviation, and so does a text that starts with one ("RFS ...").
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' &&
-      !(text[1] >= 'A' && text[1] <= 'Z')) {
+  return LowerFirstLetter(description);
+}
+
+std::string LowerFirstLetter(std::string text) {
+  // The sentence's first letter only, and only when a word goes on after
+  // it: "remote I/O error" keeps its abbreviation, and so do texts that
+  // start with one ("RFS ...", "I/O possible").
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   }
   return text;

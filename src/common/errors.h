@@ -50,6 +50,11 @@ class Result {
 // "no such file or directory".
 std::string ErrnoText(int errnum);
 
+// A system description as the middle of a message: its first letter lowered
+// unless it begins an abbreviation ("remote I/O error", "CPU time limit
+// exceeded").
+std::string LowerFirstLetter(std::string text);
+
 // "CALL PATH: description", the text of every failed call on a path.
 Error SystemError(std::string_view call, std::string_view path, int errnum);
 

@@ -1,24 +1,25 @@
 #include "common/parameters.h"
 
-// Placeholder until the command-line parser lands: takes -flag value pairs.
 #include <cstdlib>
-#include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
+
+#include "common/commandLine.h"
+#include "common/errors.h"
 
 namespace tarnwick::common {
 
 Parameters ParseParameters(int argc, char** argv) {
-  Parameters parameters;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string_view name = argv[i];
-    std::string value = argv[i + 1];
-    if (name == "-operation") parameters.Operation = value;
-    if (name == "-user") parameters.RunAsUser = value;
-    if (name == "-path") parameters.Path = value;
-    if (name == "-work-dir") parameters.WorkingDirectory = value;
-    if (name == "-mode") parameters.Mode = std::strtoll(value.c_str(), nullptr, 0);
+  // argc may be 0: no program name and nothing to parse.
+  const std::span<const char* const> all(argv, argc > 0 ? static_cast<size_t>(argc) : 0);
+  const std::string_view programName = all.empty() ? std::string_view() : all.front();
+  ParseOutcome outcome = ParseCommandLine(all.empty() ? all : all.subspan(1), programName);
+  if (outcome.Kind != ParseKind::Parsed) {
+    WritePlain(outcome.Diagnostics);
+    std::exit(outcome.Status);
   }
-  return parameters;
+  return std::move(outcome.Values);
 }
 
 }  // namespace tarnwick::common

@@ -17,6 +17,8 @@ struct Parameters {
   std::string EaReferenceDir;
   std::string Path;
   int64_t Mode = 0;
+
+  bool operator==(const Parameters&) const = default;
 };
 
 // Parses every argument after argv[0]. Ends the process itself on a malformed

@@ -26,9 +26,8 @@ std::string CleanPath(std::string_view path) {
   }
   size_t position = 0;
   while (position < path.size()) {
-    if (path[position] == '/') {
-      ++position;
-    } else if (path[position] == '.' && isElementEnd(path, position + 1)) {
+    // A separator and a "." element are skipped alike.
+    if (path[position] == '/' || (path[position] == '.' && isElementEnd(path, position + 1))) {
       ++position;
     } else if (path[position] == '.' && path[position + 1] == '.' &&
                isElementEnd(path, position + 2)) {

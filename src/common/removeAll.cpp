@@ -99,6 +99,7 @@ class TreeRemover {
     DirectoryReader reader(current.fd.Get(), {buffer_.get(), kDirectoryBufferSize});
     DirectoryEntry entry;
     while (reader.Next(entry)) {
+      // NOLINTNEXTLINE(bugprone-branch-clone): a directory is noted whether its type or the unlink (EISDIR) tells.
       if (entry.Type == DT_DIR) {
         current.subdirectories.emplace_back(entry.Name);
       } else if (unlinkat(current.fd.Get(), entry.Name.data(), 0) == 0) {
@@ -110,7 +111,9 @@ class TreeRemover {
         fail(SystemError("unlinkat", pathOfEntry(entry.Name), errno));
       }
     }
-    if (reader.Failure() != 0) {
+    // A directory that someone else removed meanwhile reads as ENOENT: gone
+    // is what was wanted.
+    if (reader.Failure() != 0 && reader.Failure() != ENOENT) {
       current.failed = true;
       fail(SystemError("getdents64", pathAt(stack_.size() - 1), reader.Failure()));
     }

@@ -15,11 +15,11 @@
 namespace tarnwick::common {
 namespace {
 
-constexpr size_t kBufferSize = 256 * 1024;
+constexpr size_t kBufferSize = size_t{256} * 1024;
 // The most that one sendfile or splice call moves.
 constexpr size_t kKernelChunk = 0x7ffff000;
 constexpr int kDefaultPipeMax = 1024 * 1024;
-constexpr size_t kWriteBehindStep = 8 * 1024 * 1024;
+constexpr size_t kWriteBehindStep = size_t{8} * 1024 * 1024;
 
 // Starts writing out what has been copied into a new file every few
 // megabytes, so that the disk works while the copy goes on and the flush at

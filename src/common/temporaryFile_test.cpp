@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <string>
 
@@ -59,8 +61,9 @@ class WriterTest : public testing::Test {
     directory_ = pattern;
   }
   void TearDown() override {
-    std::string command = "rm -rf '" + directory_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+    ASSERT_FALSE(error) << error.message();
   }
 
   static std::string read(const std::string& path) {

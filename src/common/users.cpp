@@ -25,18 +25,24 @@ UserRecord toRecord(const passwd& entry) {
   };
 }
 
-// Runs a reentrant password lookup with a buffer that grows while the entry
-// does not fit. Yields the errno of a failing lookup, 0 otherwise; found
-// tells whether an entry was there.
+// Runs a reentrant password lookup, first with a buffer on the stack that
+// fits any ordinary entry, then with a growing one while the entry does not
+// fit. Yields the errno of a failing lookup, 0 otherwise; found tells whether
+// an entry was there.
 template <typename Lookup>
 int lookupPasswd(Lookup lookup, UserRecord& record, bool& found) {
-  std::vector<char> buffer(4096);
+  char small[1024];
+  std::vector<char> large;
+  char* buffer = small;
+  size_t size = sizeof small;
   while (true) {
     passwd entry{};
     passwd* result = nullptr;
-    int rc = lookup(&entry, buffer.data(), buffer.size(), &result);
-    if (rc == ERANGE && buffer.size() < (size_t{1} << 24)) {
-      buffer.resize(buffer.size() * 2);
+    int rc = lookup(&entry, buffer, size, &result);
+    if (rc == ERANGE && size < (size_t{1} << 24)) {
+      large.resize(size * 4);
+      buffer = large.data();
+      size = large.size();
       continue;
     }
     if (rc != 0) return rc;

@@ -16,7 +16,9 @@ std::vector<std::string> OperationContext::GetAllEnvironment() const {
   entries.reserve(EnvironmentVariables.size());
   for (const auto& [name, value] : EnvironmentVariables) {
     if (name.find('=') != std::string::npos) continue;
-    entries.push_back(name + "=" + value);
+    std::string& entry = entries.emplace_back();
+    entry.reserve(name.size() + 1 + value.size());
+    entry.append(name).append("=").append(value);
   }
   return entries;
 }

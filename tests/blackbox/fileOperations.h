@@ -58,6 +58,17 @@ inline std::vector<std::string> TemporariesIn(const std::string& directory) {
   return found;
 }
 
+// Waits until a temporary appears in the directory, which a writer creates
+// before it reads its input; false if none does within a minute, which only
+// a very busy machine needs.
+inline bool AwaitTemporary(const std::string& directory) {
+  for (int i = 0; i < 120'000; ++i) {
+    if (!TemporariesIn(directory).empty()) return true;
+    usleep(500);
+  }
+  return false;
+}
+
 inline void MakeLink(const std::string& target, const std::string& path) {
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
   ASSERT_EQ(lchown(path.c_str(), kAlice, kAlice), 0) << path;

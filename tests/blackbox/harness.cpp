@@ -34,6 +34,10 @@ struct Caller {
 };
 
 Caller lookupCaller(const std::string& name) {
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    auto id = static_cast<uid_t>(std::stoul(name));
+    return {id, id, {id}};
+  }
   passwd* entry = getpwnam(name.c_str());
   if (entry == nullptr) {
     ADD_FAILURE() << "no such caller " << name;
@@ -64,7 +68,7 @@ bool Sanitized() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-Outcome RunTarnwick(const Invocation& invocation) {
+Running StartTarnwick(const Invocation& invocation) {
   Caller caller = lookupCaller(invocation.caller);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -75,7 +79,9 @@ Outcome RunTarnwick(const Invocation& invocation) {
   std::vector<std::string> argvStorage = {kBinary};
   argvStorage.insert(argvStorage.end(), invocation.args.begin(), invocation.args.end());
   std::vector<char*> argv;
-  for (auto& argument : argvStorage) argv.push_back(argument.data());
+  if (!invocation.emptyArgumentVector) {
+    for (auto& argument : argvStorage) argv.push_back(argument.data());
+  }
   argv.push_back(nullptr);
   std::vector<std::string> envStorage = invocation.environment;
   std::vector<char*> envp;
@@ -99,18 +105,38 @@ Outcome RunTarnwick(const Invocation& invocation) {
     uid_t effective = sanitized ? 0 : caller.uid;
     if (setresuid(caller.uid, effective, effective) != 0) childFail("setresuid");
     signal(SIGPIPE, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int number : invocation.ignoredSignals) signal(number, SIG_IGN);
+    for (int number : invocation.blockedSignals) sigaddset(&blocked, number);
+    if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) childFail("sigprocmask");
+    if (invocation.leakedDescriptor >= 0) {
+      int opened = open("/dev/null", O_RDONLY);
+      if (opened < 0 || dup2(opened, invocation.leakedDescriptor) < 0) childFail("leak");
+      if (opened != invocation.leakedDescriptor) close(opened);
+    }
+    if (invocation.prepare) invocation.prepare();
     execve(kBinary, argv.data(), envp.data());
     childFail("execve");
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  // A tarnwick that has stopped reading, or closed its input, must not end
+  // the test with SIGPIPE when more input is written; the write fails.
+  signal(SIGPIPE, SIG_IGN);
+  return Running{child, in[1], out[0], err[0]};
+}
 
+Outcome FinishTarnwick(Running& running, std::string_view input) {
   Outcome outcome;
-  int inFd = in[1], outFd = out[0], errFd = err[0];
+  if (running.pid < 0) return outcome;
+  int& inFd = running.input;
+  int& outFd = running.output;
+  int& errFd = running.error;
   size_t written = 0;
-  if (invocation.input.empty()) {
-    close(inFd);
+  if (input.empty()) {
+    if (inFd >= 0) close(inFd);
     inFd = -1;
   } else {
     fcntl(inFd, F_SETFL, O_NONBLOCK);
@@ -120,7 +146,7 @@ Outcome RunTarnwick(const Invocation& invocation) {
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
     int ready = poll(fds, 3, 1000);
     if (time(nullptr) > deadline) {
-      kill(child, SIGKILL);
+      kill(running.pid, SIGKILL);
       ADD_FAILURE() << "tarnwick did not finish within " << kTimeoutSeconds << " s";
       break;
     }
@@ -128,22 +154,29 @@ Outcome RunTarnwick(const Invocation& invocation) {
     if (fds[0].revents != 0) drain(outFd, outcome.out);
     if (fds[1].revents != 0) drain(errFd, outcome.err);
     if (inFd >= 0 && fds[2].revents != 0) {
-      ssize_t put = write(inFd, invocation.input.data() + written, invocation.input.size() - written);
+      ssize_t put = write(inFd, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<size_t>(put);
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == invocation.input.size()) {
+      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
         close(inFd);
         inFd = -1;
       }
     }
   }
-  for (int fd : {inFd, outFd, errFd}) {
-    if (fd >= 0) close(fd);
+  for (int* fd : {&inFd, &outFd, &errFd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(running.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  running.pid = -1;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return outcome;
+}
+
+Outcome RunTarnwick(const Invocation& invocation) {
+  Running running = StartTarnwick(invocation);
+  return FinishTarnwick(running, invocation.input);
 }
 
 Outcome RunTarnwick(std::vector<std::string> args) {
@@ -218,9 +251,34 @@ std::vector<std::string> ListDirectory(const std::string& path) {
 }
 
 void InstallFakeLve(std::string_view variant, std::string_view control) {
+  unlink((std::string(kControl) + "/lve.log").c_str());
+  if (variant.empty()) {
+    unlink("/usr/lib/liblve.so.0");
+    return;
+  }
   std::string source = std::string(kFakes) + "/" + std::string(variant) + ".so.0";
   WriteFile("/usr/lib/liblve.so.0", ReadFile(source), 0755, 0, 0);
   WriteFile(std::string(kControl) + "/lve.conf", control, 0644, 0, 0);
+}
+
+std::string FakeLvePath() {
+  // With /lib merged into /usr/lib the loader's search meets /lib first.
+  char* lib = realpath("/lib", nullptr);
+  bool merged = lib != nullptr && std::string_view(lib) == "/usr/lib";
+  std::free(lib);
+  return merged ? "/lib/liblve.so.0" : "/usr/lib/liblve.so.0";
+}
+
+std::string MaskPids(std::string text) {
+  for (std::string_view marker : {"Moving process ", "Process "}) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+      at += marker.size();
+      size_t end = text.find_first_not_of("0123456789", at);
+      if (end == std::string::npos) end = text.size();
+      if (end > at) text.replace(at, end - at, "N");
+    }
+  }
+  return text;
 }
 
 std::string FakeLveLog() {

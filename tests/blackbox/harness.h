@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,21 @@ struct Invocation {
   std::vector<std::string> args;  // arguments after argv[0]
   std::string input;              // written to stdin, then closed
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
-  std::string caller = "sitekeep";  // account that starts tarnwick
+  // Account that starts tarnwick; a number is a uid without a database entry.
+  std::string caller = "sitekeep";
   std::string cwd = "/";
   mode_t umask = 022;
+  // What a careless caller may leave behind: signals set to be ignored or
+  // blocked, and a descriptor open without close-on-exec (on /dev/null).
+  std::vector<int> ignoredSignals;
+  std::vector<int> blockedSignals;
+  int leakedDescriptor = -1;
+  // Started with an empty argument vector (argc 0); args is then ignored.
+  bool emptyArgumentVector = false;
+  // Runs in the child just before the exec, with the streams, the caller's
+  // identity and the umask in place: to close descriptors, lower limits or
+  // change signal dispositions as a hostile caller might.
+  std::function<void()> prepare;
 };
 
 struct Outcome {
@@ -33,6 +46,20 @@ struct Outcome {
 
 Outcome RunTarnwick(const Invocation& invocation);
 Outcome RunTarnwick(std::vector<std::string> args);
+
+// A tarnwick that is still running, for tests that feed its standard input
+// themselves or end it with a signal. The test process is root and may kill
+// it.
+struct Running {
+  pid_t pid = -1;
+  int input = -1;  // write end of its standard input
+  int output = -1;
+  int error = -1;
+};
+// Starts tarnwick; invocation.input is not written.
+Running StartTarnwick(const Invocation& invocation);
+// Writes input, closes standard input, collects both outputs and reaps it.
+Outcome FinishTarnwick(Running& running, std::string_view input = {});
 
 // "[error]CODE: MESSAGE[/error]\n"
 std::string ErrorLine(std::string_view code, std::string_view message);
@@ -48,9 +75,17 @@ bool Exists(const std::string& path);       // lstat succeeds
 std::vector<std::string> ListDirectory(const std::string& path);  // sorted, no . and ..
 
 // Puts the fake liblve variant NAME (e.g. "liblve", "liblve-no-jail") at
-// /usr/lib/liblve.so.0 and writes its control file.
+// /usr/lib/liblve.so.0 and writes its control file; an empty NAME removes
+// the library. Each install starts a new log.
 void InstallFakeLve(std::string_view variant, std::string_view control = "");
 std::string FakeLveLog();
+
+// Where the loader finds the installed fake, as its error texts name it.
+std::string FakeLvePath();
+
+// The text with the process id in the plain lines of the LVE and CageFS
+// entry ("Process 123 ...", "Moving process 123 ...") replaced by N.
+std::string MaskPids(std::string text);
 
 // True when the binary under test is the sanitizer build.
 bool Sanitized();

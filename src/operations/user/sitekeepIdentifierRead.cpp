@@ -1,8 +1,10 @@
-#include "common/errors.h"
+#include "operations/helpers/sitekeepIdentifier.h"
 #include "operations/user/operations.h"
 
 namespace tarnwick::operations::user {
 
-int SitekeepIdentifierRead::Run(Context& /*context*/) const { return common::kExitFailure; }
+int SitekeepIdentifierRead::Run(Context& context) const {
+  return helpers::SitekeepIdentifierRead(context.GetUserName());
+}
 
 }  // namespace tarnwick::operations::user

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+// The identifier file ".sitekeep-identifier" in a user's home directory,
+// read and written with whatever identity the process has; both yield the
+// exit status.
+namespace tarnwick::operations::helpers {
+
+// Copies the file's bytes to standard output as they are.
+int SitekeepIdentifierRead(std::string_view userName);
+
+// Replaces the file with everything read from input, with permission 0600.
+int SitekeepIdentifierWrite(std::string_view userName, int input);
+
+}  // namespace tarnwick::operations::helpers

@@ -1,0 +1,31 @@
+#!/bin/sh
+# The .rpm: file list with modes and owners, requirements, metadata and the
+# verify flags of the binary, whose group and mode %post sets.
+# Usage: check-rpm.sh PACKAGES SOURCE_DIR
+set -u
+. "$(dirname "$0")/lib.sh"
+rpm=$(echo "$1"/tarnwick-*.rpm)
+[ -f "$rpm" ] || { echo "no single tarnwick-*.rpm in $1" >&2; exit 1; }
+
+check "file list (mode, owner, group, path)" "\
+drwxr-xr-x root root /usr/libexec/tarnwick
+-rwxr-xr-x root root /usr/libexec/tarnwick/tarnwick
+-rw-r--r-- root root /usr/share/man/man8/tarnwick.8.gz" \
+  "$(rpm -qlpv "$rpm" | awk '{ print $1, $3, $4, $9 }')"
+
+query() { rpm -qp --qf "$1" "$rpm"; }
+summary=$(grep -v -e '^#' -e '^$' "$2/README.md" | head -n 1 | sed 's/\.$//')
+check Name tarnwick "$(query '%{NAME}')"
+check Packager/Vendor "sitekeep" "$(query '%{VENDOR}')"
+check Summary "$summary" "$(query '%{SUMMARY}')"
+check Relocations "(none)" "$(query '%{PREFIXES}')"
+# glibc alone (and the shell for %post): rpmbuild's libc.so.6 symbol
+# requirements are all glibc's.
+check "Requires beyond glibc" "" \
+  "$(rpm -qpR "$rpm" | grep -v -E '^(glibc|/bin/sh|libc\.so\.6(\(.*\))?\(64bit\)|rtld\(GNU_HASH\)|rpmlib\(.*\) <= .*)$')"
+check "Requires glibc" "glibc" "$(rpm -qpR "$rpm" | grep -x glibc)"
+# rpm -V must not flag what %post changes: RPMVERIFY_GROUP 0x10, MODE 0x40.
+flags=$(rpm -qp --qf '[%{FILEVERIFYFLAGS} %{FILENAMES}\n]' "$rpm" | awk '$2 == "/usr/libexec/tarnwick/tarnwick" { print $1 }')
+check "binary verifies neither group nor mode" 0 $((flags & 0x50))
+check "post-install script present" yes "$(query '%{POSTIN}' | grep -q 'chmod 4750' && echo yes)"
+finish
