@@ -20,7 +20,8 @@ rm -rf "$results" && mkdir -p "$results"
 compare() {
   local name=$1 rounds=$2 ours=$3 peer=$4 round
   shift 4
-  local stem="$results/${name//[^a-z0-9]/-}"
+  local file=${name,,}
+  local stem="$results/${file//[^a-z0-9]/-}"
   for ((round = 0; round < rounds; round++)); do
     local order=(-n tarnwick "$ours" -n peer "$peer")
     ((round % 2 == 0)) || order=(-n peer "$peer" -n tarnwick "$ours")

@@ -327,21 +327,12 @@ TEST(Remove, DeepTreeUnderATightDescriptorLimit) {
   }
   close(fd);
 
-  // In a child, with standard input and everything above 2 closed so that
-  // the harness's six pipe ends fit below the limit too.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(0);
-    close_range(3, ~0U, 0);
+  Invocation invocation = AsAlice("remove", Home("deep"));
+  invocation.prepare = [] {
     const rlimit limit{8, 8};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(100);
-    Outcome outcome = RunAsAlice("remove", Home("deep"));
-    _exit(outcome.status == 0 && outcome.err.empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  expectQuietSuccess(RunTarnwick(invocation), "deep");
   EXPECT_FALSE(Exists(Home("deep")));
 }
 

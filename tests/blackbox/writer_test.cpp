@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,8 +96,6 @@ TEST(CreateFile, FailsToCreateTheTemporaryWithoutAPlaceForIt) {
 }
 
 TEST(CreateFile, RemovesTheTemporaryWhenTheCopyFails) {
-  // tarnwick stops reading once the disk is full.
-  signal(SIGPIPE, SIG_IGN);
   mountSmall(Home("small"), "64k");
   WriteFile(Home("small/f"), "kept");
   Outcome outcome = createFile(Home("small/f"), std::string(1024 * 1024, 'x'));
