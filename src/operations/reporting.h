@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/errors.h"
@@ -16,5 +17,10 @@ void RequireParameter(Context& context, bool present, std::string_view flag,
 // as not found and under otherCode otherwise; yields 42.
 int WriteFileError(const common::Error& error, std::string_view notFoundCode,
                    std::string_view otherCode);
+
+// Streams the file at path to standard output; a failure is reported with
+// "UnableToReadFileFileNotFound", "FailedToOpenFile" or
+// "FailedToReadFileContent". Yields the exit status.
+int CopyFileToStandardOutput(const std::string& path);
 
 }  // namespace tarnwick::operations

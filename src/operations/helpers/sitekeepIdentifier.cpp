@@ -1,9 +1,7 @@
 #include "operations/helpers/sitekeepIdentifier.h"
 
 #include "common/errors.h"
-#include "common/fileSystem.h"
 #include "common/helpers.h"
-#include "common/streamCopy.h"
 #include "operations/reporting.h"
 
 namespace tarnwick::operations::helpers {
@@ -14,16 +12,7 @@ int SitekeepIdentifierRead(std::string_view userName) {
     common::WriteFatalError("FailedToReadSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
-  auto file = common::OpenForReading(path.Value());
-  if (!file.Ok()) {
-    return WriteFileError(file.GetError(), "UnableToReadFileFileNotFound", "FailedToOpenFile");
-  }
-  // A directory opens, and fails here at its first read.
-  if (auto error = common::CopyToStandardOutput(file.Value().Get(), path.Value())) {
-    common::WriteFatalError("FailedToReadFileContent", *error);
-    return common::kExitFailure;
-  }
-  return common::kExitSuccess;
+  return CopyFileToStandardOutput(path.Value());
 }
 
 int SitekeepIdentifierWrite(std::string_view userName, int input) {
