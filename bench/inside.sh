@@ -6,6 +6,7 @@ mkdir -p "$disk"
 mount --bind "$BENCH_SCRATCH" "$disk"
 chown 1001:1001 "$disk"
 cp "$BENCH_FLOOR" /srv/bin/listFloor
+[[ -z "${BENCH_BASELINE:-}" ]] || install -m 4755 "$BENCH_BASELINE" /srv/bin/baseline
 
 sitekeep="setpriv --reuid=990 --regid=990 --clear-groups"
 alice="setpriv --reuid=1001 --regid=1001 --clear-groups"
@@ -14,25 +15,30 @@ results=$BENCH_RESULTS
 rm -rf "$results" && mkdir -p "$results"
 
 # compare NAME ROUNDS TARNWICK_COMMAND PEER_COMMAND HYPERFINE_OPTION...
-# This machine drifts over minutes, so the two commands take turns: ROUNDS
-# hyperfine runs, the order swapped each round, and the medians are taken
-# over the samples of all rounds.
+# This machine drifts over minutes, so the commands take turns: ROUNDS
+# hyperfine runs, the order turned each round, and the medians are taken
+# over the samples of all rounds. With a baseline binary, the same request
+# through it is a third command.
 compare() {
   local name=$1 rounds=$2 ours=$3 peer=$4 round
   shift 4
   local file=${name,,}
   local stem="$results/${file//[^a-z0-9]/-}"
+  local commands=(-n tarnwick "$ours" -n peer "$peer")
+  [[ -z "${BENCH_BASELINE:-}" ]] ||
+    commands+=(-n baseline "${ours//\/srv\/bin\/tarnwick//srv/bin/baseline}")
   for ((round = 0; round < rounds; round++)); do
-    local order=(-n tarnwick "$ours" -n peer "$peer")
-    ((round % 2 == 0)) || order=(-n peer "$peer" -n tarnwick "$ours")
-    hyperfine --style none "$@" --export-json "$stem.$round.json" "${order[@]}"
+    hyperfine --style none "$@" --export-json "$stem.$round.json" "${commands[@]}"
+    commands=("${commands[@]:3}" "${commands[@]:0:3}")
   done
   jq -rs --arg name "$name" '
     def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                        else (.[length / 2 - 1] + .[length / 2]) / 2 end;
     def samples($who): [.[].results[] | select(.command == $who) | .times[]];
     (samples("tarnwick") | median) as $ours | (samples("peer") | median) as $peer
-    | "\($name): tarnwick \($ours * 1000 | round) ms, peer \($peer * 1000 | round) ms, ratio \($ours / $peer * 100 | round / 100) (\(samples("tarnwick") | length) samples each)"' \
+    | "\($name): tarnwick \($ours * 1000 | round) ms, peer \($peer * 1000 | round) ms, ratio \($ours / $peer * 100 | round / 100) (\(samples("tarnwick") | length) samples each)"
+      + (samples("baseline") | if length > 0 then median as $base
+         | "; baseline \($base * 1000 | round) ms, ratio \($base / $peer * 100 | round / 100)" else "" end)' \
     "$stem".*.json
 }
 

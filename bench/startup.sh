@@ -8,6 +8,9 @@
 #
 #   bench/startup.sh [BUILD_DIR]      (default: build/release; run as root)
 #
+# BASELINE=path/to/other/tarnwick adds that build as a fifth command, so that
+# a change is measured against the binary before it in the same run.
+#
 # ROUNDS hyperfine runs (default 4) of RUNS runs per command (default 1000);
 # the order of the commands turns each round, since this machine drifts over
 # minutes, and the figures are taken over the samples of all rounds.
@@ -30,6 +33,10 @@ if [[ "${1:-}" == --in-sandbox ]]; then
     -n 'floor: getpwuid, one line' /srv/bin/floor
     -n 'tarnwick -operation nope' '/srv/bin/tarnwick -operation nope'
   )
+  if [[ -f "$work/baseline" ]]; then
+    install -m 4755 "$work/baseline" /srv/bin/baseline
+    commands+=(-n 'baseline -operation nope' '/srv/bin/baseline -operation nope')
+  fi
   for ((round = 0; round < ${ROUNDS:-4}; round++)); do
     # tarnwick and floor exit with 42 on purpose (-i): the operation is
     # unknown.
@@ -48,6 +55,7 @@ chmod 0777 "$work"
 gcc -static -O2 -o "$work/noop" "$here/noop.c"
 gcc -O2 -o "$work/noop-dynamic" "$here/noop.c"
 gcc -O2 -o "$work/floor" "$here/floor.c"
+[[ -z "${BASELINE:-}" ]] || cp "$BASELINE" "$work/baseline"
 
 TARNWICK_BINARY="$build/tarnwick" "$root/tests/blackbox/sandbox.sh" \
   "$here/startup.sh" --in-sandbox "$work"
