@@ -133,21 +133,25 @@ TEST(CreateDirectory, LeavesAnExistingDirectoryAlone) {
   expectQuietSuccess(RunAsAlice("create-directory", Home("existing")), "no mode");
 }
 
+// The message names the element at which the creation fails, from the top.
 TEST(CreateDirectory, FailsWhereAFileStands) {
   WriteFile(Home("file"), "kept");
   MakeLink("missing", Home("dangling"));
+  MakeDirectory(Home("locked"), 0, 1002, 1002);
   struct Case {
     const char* path;
     std::string message;
   };
   const Case cases[] = {
-      {"/home/alice/file", "mkdir /home/alice/file: not a directory"},
-      {"/home/alice/file/sub", "mkdir /home/alice/file/sub: not a directory"},
-      {"/home/alice/dangling", "mkdir /home/alice/dangling: file exists"},
+      {"file", "mkdir file: not a directory"},
+      {"file/a/b", "mkdir file: not a directory"},
+      {"/home/alice/file/sub", "mkdir /home/alice/file: not a directory"},
+      {"dangling", "mkdir dangling: file exists"},
       {"/home/bob/new/sub", "mkdir /home/bob/new: permission denied"},
+      {"locked/a/b", "mkdir locked/a: permission denied"},
   };
   for (const Case& entry : cases) {
-    Outcome outcome = RunAsAlice("create-directory", entry.path);
+    Outcome outcome = RunAsAlice("create-directory", entry.path, {"-work-dir", kHome});
     EXPECT_EQ(outcome.err, ErrorLine("FailedToCreateDirectory", entry.message));
     EXPECT_EQ(outcome.status, 42);
   }
