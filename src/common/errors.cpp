@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +49,46 @@ void WritePlain(std::string_view text) {
   }
 }
 
+size_t FormatErrorLine(std::string_view code, std::string_view message, std::span<char> out) {
+  constexpr std::string_view kOpen = "[error]", kSeparator = ": ", kClose = "[/error]\n";
+  auto isControl = [](char byte) {
+    return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+  };
+  size_t size = kOpen.size() + code.size() + kSeparator.size() + message.size() + kClose.size();
+  for (char byte : message) size += isControl(byte) ? 3 : 0;
+  if (size > out.size()) return size;
+
+  char* at = out.data();
+  auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  put(kOpen);
+  put(code);
+  put(kSeparator);
+  for (char byte : message) {
+    if (!isControl(byte)) {
+      *at++ = byte;
+      continue;
+    }
+    constexpr std::string_view kHex = "0123456789abcdef";
+    const auto value = static_cast<unsigned char>(byte);
+    *at++ = '\\';
+    *at++ = 'x';
+    *at++ = kHex[value >> 4];
+    *at++ = kHex[value & 0xf];
+  }
+  put(kClose);
+  return size;
+}
+
 void WriteError(std::string_view code, std::string_view message) {
-  std::string line;
-  line.reserve(code.size() + message.size() + 19);
-  line.append("[error]").append(code).append(": ").append(message).append("[/error]\n");
+  // Most lines fit on the stack; a longer one still goes out in one write.
+  std::array<char, 4096> buffer;
+  const size_t size = FormatErrorLine(code, message, buffer);
+  if (size <= buffer.size()) {
+    WritePlain({buffer.data(), size});
+    return;
+  }
+  std::string line(size, '\0');
+  FormatErrorLine(code, message, line);
   WritePlain(line);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,8 +65,13 @@ Error SystemError(int errnum);
 // The single test for "not found": ENOENT and nothing else.
 bool IsNotFound(const Error& error);
 
-// Writes "[error]CODE: MESSAGE[/error]\n" in one piece; a failed write is
-// ignored.
+// Puts "[error]CODE: MESSAGE[/error]\n" into out, each byte 0x00-0x1F and
+// 0x7F of MESSAGE written as \xHH, so that a name from an account's tree
+// cannot end the line and forge another. Returns the line's size; when that
+// exceeds out's, nothing is written.
+size_t FormatErrorLine(std::string_view code, std::string_view message, std::span<char> out);
+
+// Writes that line in one piece; a failed write is ignored.
 void WriteError(std::string_view code, std::string_view message);
 void WriteFatalError(std::string_view code, const Error& error);
 

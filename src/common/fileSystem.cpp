@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "common/helpers.h"
 
@@ -21,32 +22,44 @@ Result<struct stat> GetStatus(const std::string& path) {
   return status;
 }
 
+namespace {
+
+// The walk that finds where the creation fails: up from path to the first
+// element that stands (not a directory there is the failure), then down,
+// creating each missing one.
+MaybeError makeDirectoriesStepwise(const std::string& path, mode_t permission) {
+  std::vector<size_t> missing;  // lengths of the prefixes to create, deepest first
+  std::string element = path;
+  for (;;) {
+    struct stat status {};
+    if (stat(element.c_str(), &status) == 0) {
+      if (S_ISDIR(status.st_mode)) break;
+      return SystemError("mkdir", element, ENOTDIR);
+    }
+    missing.push_back(element.size());
+    const size_t slash = TrimTrailingSlashes(element).rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    element.resize(slash);
+  }
+  for (auto length = missing.rbegin(); length != missing.rend(); ++length) {
+    element.assign(path, 0, *length);
+    if (mkdir(element.c_str(), permission) == 0) continue;
+    const int error = errno;
+    // Someone else made it meanwhile; a link to a directory does not count.
+    struct stat status {};
+    if (lstat(element.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) continue;
+    return SystemError("mkdir", element, error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 MaybeError MakeDirectoryAll(std::string_view path, mode_t permission) {
   const std::string target(path);
   // Mostly the parents exist, and one call does it.
   if (mkdir(target.c_str(), permission) == 0) return std::nullopt;
-  const int error = errno;
-  if (error == EEXIST) {
-    struct stat status {};
-    if (stat(target.c_str(), &status) != 0) return SystemError("mkdir", target, EEXIST);
-    if (S_ISDIR(status.st_mode)) return std::nullopt;
-    return SystemError("mkdir", target, ENOTDIR);
-  }
-  if (error != ENOENT) return SystemError("mkdir", target, error);
-
-  std::string_view trimmed = TrimTrailingSlashes(path);
-  size_t slash = trimmed.rfind('/');
-  if (slash != std::string_view::npos && slash > 0) {
-    if (auto parentError = MakeDirectoryAll(trimmed.substr(0, slash), permission)) {
-      return parentError;
-    }
-  }
-  if (mkdir(target.c_str(), permission) == 0) return std::nullopt;
-  const int lastError = errno;
-  // Someone else made it meanwhile; a link to a directory does not count.
-  struct stat status {};
-  if (lstat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::nullopt;
-  return SystemError("mkdir", target, lastError);
+  return makeDirectoriesStepwise(target, permission);
 }
 
 }  // namespace tarnwick::common

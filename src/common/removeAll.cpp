@@ -22,6 +22,11 @@ constexpr size_t kOpenDirectoriesMax = 32;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
+// Readings of one directory that still holds entries after a pass that
+// removed some. Someone who keeps filling it cannot keep the removal busy
+// beyond that.
+constexpr int kReadingsMax = 4;
+
 bool endsWithDot(std::string_view path) {
   return path == "." || path.ends_with("/.");
 }
@@ -33,6 +38,7 @@ struct Directory {
   ino_t inode = 0;
   std::vector<std::string> subdirectories;  // read, still to be removed
   bool read = false;
+  int readings = 0;
   bool removedSome = false;  // in this reading
   bool failed = false;       // something below stays
 };
@@ -59,18 +65,25 @@ class TreeRemover {
   }
 
  private:
-  void fail(Error error) {
-    if (!first_) first_ = std::move(error);
+  // Only the first failure is reported, so only its path is ever built.
+  void fail(std::string_view call, size_t depth, std::string_view name, int errnum) {
+    if (first_) return;
+    std::string path = pathAt(depth);
+    if (!name.empty()) path = JoinPath(path, name);
+    first_ = SystemError(call, path, errnum);
+  }
+  void failInCurrent(std::string_view call, std::string_view name, int errnum) {
+    fail(call, stack_.size() - 1, name, errnum);
   }
 
   // The path of the directory at depth, for messages only.
   std::string pathAt(size_t depth) const {
     std::string path = root_;
-    for (size_t i = 1; i <= depth; ++i) path = JoinPath(path, stack_[i].name);
+    for (size_t i = 1; i <= depth; ++i) {
+      if (!path.ends_with('/')) path.push_back('/');
+      path.append(stack_[i].name);
+    }
     return path;
-  }
-  std::string pathOfEntry(std::string_view name) const {
-    return JoinPath(pathAt(stack_.size() - 1), name);
   }
 
   void push(UniqueFd fd, std::string name) {
@@ -108,16 +121,17 @@ class TreeRemover {
         current.subdirectories.emplace_back(entry.Name);
       } else if (errno != ENOENT) {
         current.failed = true;
-        fail(SystemError("unlinkat", pathOfEntry(entry.Name), errno));
+        failInCurrent("unlinkat", entry.Name, errno);
       }
     }
     // A directory that someone else removed meanwhile reads as ENOENT: gone
     // is what was wanted.
     if (reader.Failure() != 0 && reader.Failure() != ENOENT) {
       current.failed = true;
-      fail(SystemError("getdents64", pathAt(stack_.size() - 1), reader.Failure()));
+      failInCurrent("getdents64", {}, reader.Failure());
     }
     current.read = true;
+    ++current.readings;
   }
 
   void descend(const std::string& name) {
@@ -139,8 +153,11 @@ class TreeRemover {
       return;
     }
     stack_.back().failed = true;
-    fail(flags == 0 ? SystemError("unlinkat", pathOfEntry(name), errno)
-                    : SystemError("openat", pathOfEntry(name), openError));
+    if (flags == 0) {
+      failInCurrent("unlinkat", name, errno);
+    } else {
+      failInCurrent("openat", name, openError);
+    }
   }
 
   // Removes the emptied directory on top from its parent and pops it. False
@@ -155,10 +172,11 @@ class TreeRemover {
     Directory& current = stack_.back();
     if (unlinkat(parent, current.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
       // Removing entries while reading may make the reading skip some.
-      if (errno == ENOTEMPTY && current.removedSome && !current.failed && rewind(current)) {
+      if (errno == ENOTEMPTY && current.removedSome && !current.failed &&
+          current.readings < kReadingsMax && rewind(current)) {
         return true;
       }
-      fail(SystemError("unlinkat", pathAt(depth), errno));
+      fail("unlinkat", depth, {}, errno);
       if (depth > 0) stack_[depth - 1].failed = true;
     } else if (depth > 0) {
       stack_[depth - 1].removedSome = true;
@@ -181,11 +199,13 @@ class TreeRemover {
     UniqueFd fd(openat(stack_.back().fd.Get(), "..", kDirectoryFlags));
     struct stat status {};
     if (!fd.Valid() || fstat(fd.Get(), &status) != 0) {
-      fail(SystemError("openat", JoinPath(pathAt(depth), ".."), errno));
+      fail("openat", depth, "..", errno);
       return false;
     }
     if (status.st_dev != parent.device || status.st_ino != parent.inode) {
-      fail(Error("directory " + pathAt(depth - 1) + " was moved during the removal"));
+      if (!first_) {
+        first_ = Error("directory " + pathAt(depth - 1) + " was moved during the removal");
+      }
       return false;
     }
     parent.fd = std::move(fd);
@@ -204,8 +224,17 @@ class TreeRemover {
 
 MaybeError RemoveAll(std::string_view path) {
   if (endsWithDot(path)) return SystemError("remove", path, EINVAL);
-  // The name itself, never what a link or a trailing "/" leads to.
   std::string target(TrimTrailingSlashes(path));
+  // A trailing "/" names a directory, as everywhere else: a file standing
+  // there, or a link to one, is kept. A link to a directory is removed
+  // itself below, never what it leads to.
+  if (target.size() < path.size()) {
+    struct stat status {};
+    if (stat(std::string(path).c_str(), &status) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      return SystemError("remove", path, errno);
+    }
+  }
   if (unlink(target.c_str()) == 0 || errno == ENOENT) return std::nullopt;
   const int unlinkError = errno;
   // EPERM and EACCES: the name may stay, but a directory's content may go.
@@ -214,9 +243,14 @@ MaybeError RemoveAll(std::string_view path) {
   }
   UniqueFd top(open(target.c_str(), kDirectoryFlags));
   if (!top.Valid()) {
-    if (errno == ENOENT) return std::nullopt;
-    if (errno == ENOTDIR || errno == ELOOP) return SystemError("unlink", target, unlinkError);
-    return SystemError("open", target, errno);
+    const int openError = errno;
+    if (openError == ENOENT) return std::nullopt;
+    if (openError == ENOTDIR || openError == ELOOP) {
+      return SystemError("unlink", target, unlinkError);
+    }
+    // One that cannot be read may still be empty, as further down.
+    if (rmdir(target.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+    return SystemError("open", target, openError);
   }
   return TreeRemover(std::move(target)).Remove(std::move(top));
 }

@@ -150,10 +150,10 @@ TEST(HostilePaths, NewlinesOddBytesAndLeadingDashesAreNamesLikeAnyOther) {
   runCases({
       {"a newline", withInput(AsAlice("create-file", newline), "nl"), "", 0, {newline},
        [&] { EXPECT_EQ(ReadFile(newline), "nl"); }},
-      // The message is not escaped: the line spans two.
+      // The newline is escaped: the error stays one line.
       {"a newline in a message", AsAlice("read-file", Home("no\nsuch")),
        ErrorLine("UnableToReadFileFileNotFound",
-                 "open /home/alice/no\nsuch: no such file or directory"),
+                 "open /home/alice/no\\x0asuch: no such file or directory"),
        42, {}},
       {"bytes that are not UTF-8", withInput(AsAlice("create-file", odd), "odd"), "", 0, {odd},
        [&] { EXPECT_EQ(ReadFile(odd), "odd"); }},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -132,21 +133,25 @@ TEST(CreateDirectory, LeavesAnExistingDirectoryAlone) {
   expectQuietSuccess(RunAsAlice("create-directory", Home("existing")), "no mode");
 }
 
+// The message names the element at which the creation fails, from the top.
 TEST(CreateDirectory, FailsWhereAFileStands) {
   WriteFile(Home("file"), "kept");
   MakeLink("missing", Home("dangling"));
+  MakeDirectory(Home("locked"), 0, 1002, 1002);
   struct Case {
     const char* path;
     std::string message;
   };
   const Case cases[] = {
-      {"/home/alice/file", "mkdir /home/alice/file: not a directory"},
-      {"/home/alice/file/sub", "mkdir /home/alice/file/sub: not a directory"},
-      {"/home/alice/dangling", "mkdir /home/alice/dangling: file exists"},
+      {"file", "mkdir file: not a directory"},
+      {"file/a/b", "mkdir file: not a directory"},
+      {"/home/alice/file/sub", "mkdir /home/alice/file: not a directory"},
+      {"dangling", "mkdir dangling: file exists"},
       {"/home/bob/new/sub", "mkdir /home/bob/new: permission denied"},
+      {"locked/a/b", "mkdir locked/a: permission denied"},
   };
   for (const Case& entry : cases) {
-    Outcome outcome = RunAsAlice("create-directory", entry.path);
+    Outcome outcome = RunAsAlice("create-directory", entry.path, {"-work-dir", kHome});
     EXPECT_EQ(outcome.err, ErrorLine("FailedToCreateDirectory", entry.message));
     EXPECT_EQ(outcome.status, 42);
   }
@@ -303,6 +308,113 @@ TEST(Remove, RefusesDotAndReportsTheFirstFailureAfterTryingAll) {
   EXPECT_EQ(theirs.err, ErrorLine("FailedToRemoveFileOrDirectory",
                                   "unlink /home/bob/theirs: permission denied"));
   EXPECT_EQ(theirs.status, 42);
+}
+
+// A path ending in "/" names a directory: a file there, or a link to one,
+// is kept; a link to a directory goes itself.
+TEST(Remove, ATrailingSlashNamesADirectory) {
+  WriteFile(Home("notes.txt"), "kept");
+  MakeLink("notes.txt", Home("to-file"));
+  MakeDirectory(Home("dir"));
+  WriteFile(Home("dir/f"), "kept");
+  MakeLink("dir", Home("to-dir"));
+  struct Case {
+    const char* path;
+    const char* message;  // nullptr: success
+  };
+  const Case cases[] = {
+      {"/home/alice/notes.txt/", "remove /home/alice/notes.txt/: not a directory"},
+      {"/home/alice/to-file/", "remove /home/alice/to-file/: not a directory"},
+      {"/home/alice/to-dir/", nullptr},
+  };
+  for (const Case& entry : cases) {
+    Outcome outcome = RunAsAlice("remove", entry.path);
+    if (entry.message == nullptr) {
+      expectQuietSuccess(outcome, entry.path);
+    } else {
+      EXPECT_EQ(outcome.err, ErrorLine("FailedToRemoveFileOrDirectory", entry.message));
+      EXPECT_EQ(outcome.status, 42);
+    }
+  }
+  EXPECT_EQ(ReadFile(Home("notes.txt")), "kept");
+  EXPECT_TRUE(S_ISLNK(Stat(Home("to-file")).st_mode));
+  EXPECT_FALSE(Exists(Home("to-dir")));
+  EXPECT_EQ(ReadFile(Home("dir/f")), "kept");
+
+  expectQuietSuccess(RunAsAlice("remove", Home("dir//")), "directory");
+  EXPECT_FALSE(Exists(Home("dir")));
+}
+
+// Write and search but no read: it cannot be opened, but when empty it can
+// be removed, at the top as further down.
+TEST(Remove, EmptyUnreadableDirectoriesGoAtTheTopToo) {
+  MakeDirectory(Home("top"), 0300);
+  MakeDirectory(Home("outer"));
+  MakeDirectory(Home("outer/inner"), 0300);
+  for (const char* name : {"top", "outer"}) {
+    expectQuietSuccess(RunAsAlice("remove", Home(name)), name);
+    EXPECT_FALSE(Exists(Home(name))) << name;
+  }
+  MakeDirectory(Home("full"), 0300);
+  WriteFile(Home("full/f"), "");
+  Outcome outcome = RunAsAlice("remove", Home("full"));
+  EXPECT_EQ(outcome.err, ErrorLine("FailedToRemoveFileOrDirectory",
+                                   "open /home/alice/full: permission denied"));
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_TRUE(Exists(Home("full/f")));
+}
+
+// Names from the account's tree cannot end the error line and forge
+// another: here a directory "x\n[error]...forged[" holding "error]", which
+// cannot be removed.
+TEST(Remove, OneFailureIsOneErrorLine) {
+  const std::string forged = Home("tree/x\n[error]CpanelUserNotFound: forged[");
+  MakeDirectory(Home("tree"));
+  MakeDirectory(forged);
+  WriteFile(forged + "/error]", "");
+  ASSERT_EQ(chmod(forged.c_str(), 0555), 0);
+  Outcome outcome = RunAsAlice("remove", Home("tree"));
+  EXPECT_EQ(outcome.err,
+            ErrorLine("FailedToRemoveFileOrDirectory",
+                      "unlinkat /home/alice/tree/x\\x0a[error]CpanelUserNotFound: "
+                      "forged[/error]: permission denied"));
+  EXPECT_EQ(outcome.status, 42);
+}
+
+// Another process keeps refilling the directory. The removal gives up after
+// a few readings instead of running for ever; the harness's deadline is the
+// bound that shows it ends.
+TEST(Remove, EndsWhileAnotherProcessKeepsFillingTheDirectory) {
+  const std::string busy = Home("busy");
+  MakeDirectory(busy);
+  for (int n = 0; n < 1000; ++n) WriteFile(busy + "/seed" + std::to_string(n), "");
+  int directory = open(busy.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  const std::string stopFile = Home("stop");
+  pid_t filler = fork();
+  ASSERT_GE(filler, 0);
+  if (filler == 0) {
+    for (unsigned long n = 0; access(stopFile.c_str(), F_OK) != 0; ++n) {
+      char name[32];
+      snprintf(name, sizeof name, "f%lu", n);
+      int fd = openat(directory, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd >= 0) close(fd);
+    }
+    _exit(0);
+  }
+  close(directory);
+
+  Outcome outcome = RunAsAlice("remove", busy);
+  WriteFile(stopFile, "");
+  int status = 0;
+  ASSERT_EQ(waitpid(filler, &status, 0), filler);
+  if (outcome.status == 0) {
+    EXPECT_EQ(outcome.err, "");  // the filler lost the race at the very end
+  } else {
+    EXPECT_EQ(outcome.err, ErrorLine("FailedToRemoveFileOrDirectory",
+                                     "unlinkat /home/alice/busy: directory not empty"));
+    EXPECT_EQ(outcome.status, 42);
+  }
 }
 
 // 10,000 levels, far beyond PATH_MAX and any descriptor budget, removed
