@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +11,16 @@
 
 namespace tarnwick::common {
 namespace {
+
+// The kernel headers of the oldest systems served (Linux 4.18) predate
+// close_range; 436 is its number in the table that x86_64, arm64 and the
+// others share.
+#ifdef SYS_close_range
+constexpr long kCloseRange = SYS_close_range;
+#else
+constexpr long kCloseRange = 436;
+#endif
+constexpr unsigned kCloseRangeCloseOnExec = 1U << 2;  // CLOSE_RANGE_CLOEXEC
 
 void markCloseOnExecByWalk() {
   DIR* directory = opendir("/proc/self/fd");
@@ -43,7 +52,8 @@ void SanitizeInheritedDescriptors() {
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) std::_Exit(127);
   }
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) markCloseOnExecByWalk();
+  // ENOSYS before Linux 5.9, EINVAL for the flag before 5.11: walk instead.
+  if (syscall(kCloseRange, 3U, ~0U, kCloseRangeCloseOnExec) != 0) markCloseOnExecByWalk();
 }
 
 }  // namespace tarnwick::common

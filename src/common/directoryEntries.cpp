@@ -1,6 +1,7 @@
 #include "common/directoryEntries.h"
 
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,8 @@ namespace tarnwick::common {
 bool DirectoryReader::Next(DirectoryEntry& entry) {
   for (;;) {
     if (offset_ >= filled_) {
-      ssize_t count = getdents64(fd_, buffer_.data(), buffer_.size());
+      // The system call itself: the C library wraps it only from 2.30 on.
+      ssize_t count = syscall(SYS_getdents64, fd_, buffer_.data(), buffer_.size());
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) {
         failure_ = count < 0 ? errno : 0;

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/descriptions.h"
+
 namespace tarnwick::common {
 
 std::string ErrnoText(int errnum) {
-  const char* description = strerrordesc_np(errnum);
+  const char* description = ErrnoDescription(errnum);
   if (description == nullptr) return "errno " + std::to_string(errnum);
   return LowerFirstLetter(description);
 }

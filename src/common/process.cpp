@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/descriptions.h"
+
 namespace tarnwick::common {
 namespace {
 
@@ -17,7 +19,7 @@ std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.f
 // Go's wording: "killed", "segmentation fault", and "signal N" where the
 // system has no description (the real-time signals).
 std::string describeSignal(int signal) {
-  const char* description = sigdescr_np(signal);
+  const char* description = SignalDescription(signal);
   if (description == nullptr) return "signal " + std::to_string(signal);
   return LowerFirstLetter(description);
 }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "oldestKernel.h"
+
 namespace tarnwick::blackbox {
 namespace {
 
@@ -88,6 +90,7 @@ Running StartTarnwick(const Invocation& invocation) {
   for (auto& entry : envStorage) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const bool sanitized = Sanitized();
+  const bool oldestKernel = OldestKernelAsked();
 
   pid_t child = fork();
   if (child < 0) {
@@ -98,6 +101,9 @@ Running StartTarnwick(const Invocation& invocation) {
     if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) childFail("dup2");
     umask(invocation.umask);
     if (chdir(invocation.cwd.c_str()) != 0) childFail("chdir");
+    // As root, before the switch: the filter then follows tarnwick through
+    // its set-user-id start.
+    if (oldestKernel && !InstallOldestKernelFilter()) childFail("seccomp filter");
     if (setgroups(caller.groups.size(), caller.groups.data()) != 0) childFail("setgroups");
     if (setresgid(caller.gid, caller.gid, caller.gid) != 0) childFail("setresgid");
     // A setuid binary starts with the caller as real user and root as
