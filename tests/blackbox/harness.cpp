@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,9 @@ Running StartTarnwick(const Invocation& invocation) {
     if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) childFail("dup2");
     umask(invocation.umask);
     if (chdir(invocation.cwd.c_str()) != 0) childFail("chdir");
+    if (invocation.securebits != 0 && prctl(PR_SET_SECUREBITS, invocation.securebits) != 0) {
+      childFail("securebits");
+    }
     if (setgroups(caller.groups.size(), caller.groups.data()) != 0) childFail("setgroups");
     if (setresgid(caller.gid, caller.gid, caller.gid) != 0) childFail("setresgid");
     // A setuid binary starts with the caller as real user and root as
