@@ -13,9 +13,9 @@
 namespace tarnwick::common {
 namespace {
 
-void markCloseOnExecByWalk() {
+MaybeError markCloseOnExecByWalk() {
   DIR* directory = opendir("/proc/self/fd");
-  if (directory == nullptr) return;
+  if (directory == nullptr) return SystemError("open", "/proc/self/fd", errno);
   const int own = dirfd(directory);
   while (const dirent* entry = readdir(directory)) {
     char* end = nullptr;
@@ -25,6 +25,7 @@ void markCloseOnExecByWalk() {
     if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
   }
   closedir(directory);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -43,7 +44,14 @@ void SanitizeInheritedDescriptors() {
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) std::_Exit(127);
   }
-  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) markCloseOnExecByWalk();
+  // Without /proc there is nothing more to do here; a child is started only
+  // after a second marking that must succeed.
+  (void)MarkDescriptorsCloseOnExec();
+}
+
+MaybeError MarkDescriptorsCloseOnExec() {
+  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return std::nullopt;
+  return markCloseOnExecByWalk();
 }
 
 }  // namespace tarnwick::common
