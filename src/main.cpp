@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <span>
 
 #include "common/assertions.h"
@@ -15,23 +14,27 @@ int main(int argc, char** argv) {
   common::SanitizeInheritedDescriptors();
   common::CatchFileSizeLimitSignal();
 
+  // Taken before the first user-database lookup, so that no NSS module
+  // running as root sees the caller's variables; step 3 reads them from here.
+  char* const* const callerEnvironment = common::TakeEnvironment();
+
   // 1. Only the service account may start us.
   common::AssertCallerIsSitekeepUser();
 
   // 2. The command line.
   const common::Parameters parameters = common::ParseParameters(argc, argv);
 
-  // 3. PATH and the whitelisted variables, read before they are gone.
-  const common::EnvironmentVariables environment =
-      common::ComposeEnvironmentVariables(parameters.PreservedEnvironmentVariables);
+  // 3. PATH and the whitelisted variables.
+  const common::EnvironmentVariables environment = common::ComposeEnvironmentVariables(
+      parameters.PreservedEnvironmentVariables, callerEnvironment);
 
   // 4. The context that every operation sees.
   operations::OperationContext context(
       environment, parameters,
       std::span<const char* const>(argv, argc > 0 ? static_cast<size_t>(argc) : 0));
 
-  // 5. Nothing of the caller's environment reaches what follows.
-  clearenv();
+  // 5. The process environment has been empty since the start: nothing of
+  // the caller's reaches what follows.
 
   // 6. Root's own file, or an account's operation.
   const int status = parameters.RunAsUser.empty()

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/capabilities.h"
 #include "common/errors.h"
 #include "common/fd.h"
 #include "common/helpers.h"
@@ -25,6 +27,25 @@ std::string expectedButActually(std::string_view what, std::string_view expected
   return message;
 }
 
+std::string threeIds(unsigned real, unsigned effective, unsigned saved) {
+  return std::to_string(real) + " " + std::to_string(effective) + " " + std::to_string(saved);
+}
+
+// The real id as the design words it; an effective or saved id that differs
+// gets the same wording with all three.
+void assertThreeIds(std::string_view code, std::string_view what, unsigned expected,
+                    unsigned real, unsigned effective, unsigned saved) {
+  if (real != expected) {
+    ExitWithError(code, expectedButActually(what, std::to_string(expected), std::to_string(real)));
+  }
+  if (effective != expected || saved != expected) {
+    std::string ids = "real, effective and saved ";
+    ids.append(what);
+    ExitWithError(code, expectedButActually(ids, threeIds(expected, expected, expected),
+                                            threeIds(real, effective, saved)));
+  }
+}
+
 }  // namespace
 
 void AssertCallerIsSitekeepUser() {
@@ -41,15 +62,18 @@ void AssertRunAsUserIsAllowed(const UserRecord& record) {
 }
 
 void assertUserIsPanelUser(const UserRecord& record) {
+  auto refuse = [&record](std::string_view reason) {
+    std::string message = "failed to find user ";
+    message.append(record.Username).append(" in ").append(kPanelUsersDirectory).append(": ");
+    message.append(reason);
+    ExitWithError("CpanelUserNotFound", message);
+  };
+  // Such a login would name a file outside the directory ("../../etc/passwd").
+  if (record.Username.find('/') != std::string::npos) refuse("the login name contains \"/\"");
   std::string path(kPanelUsersDirectory);
   path.append("/").append(record.Username);
   UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.Valid()) {
-    std::string message = "failed to find user ";
-    message.append(record.Username).append(" in ").append(kPanelUsersDirectory).append(": ");
-    message.append(SystemError("open", path, errno).Message());
-    ExitWithError("CpanelUserNotFound", message);
-  }
+  if (!file.Valid()) refuse(SystemError("open", path, errno).Message());
 }
 
 void AssertCorrectGroups(std::span<const gid_t> expected) {
@@ -66,19 +90,28 @@ void AssertCorrectGroups(std::span<const gid_t> expected) {
 }
 
 void AssertCorrectGroupId(gid_t expected) {
-  gid_t actual = getgid();
-  if (actual != expected) {
-    ExitWithError("InvalidGid", expectedButActually("GID", std::to_string(expected),
-                                                    std::to_string(actual)));
-  }
+  gid_t real = 0, effective = 0, saved = 0;
+  if (getresgid(&real, &effective, &saved) != 0) ExitWithError("InvalidGid", ErrnoText(errno));
+  assertThreeIds("InvalidGid", "GID", expected, real, effective, saved);
 }
 
 void AssertCorrectUserId(uid_t expected) {
-  uid_t actual = getuid();
-  if (actual != expected) {
-    ExitWithError("InvalidUid", expectedButActually("UID", std::to_string(expected),
-                                                    std::to_string(actual)));
-  }
+  uid_t real = 0, effective = 0, saved = 0;
+  if (getresuid(&real, &effective, &saved) != 0) ExitWithError("InvalidUid", ErrnoText(errno));
+  assertThreeIds("InvalidUid", "UID", expected, real, effective, saved);
+}
+
+void AssertNoCapabilities() {
+  auto sets = GetCapabilities();
+  if (!sets.Ok()) ExitWithError("InvalidUid", sets.GetError().Message());
+  const CapabilitySets& held = sets.Value();
+  if (held.Permitted == 0 && held.Effective == 0 && held.Inheritable == 0) return;
+  char actual[96];
+  std::snprintf(actual, sizeof actual, "permitted %#llx, effective %#llx, inheritable %#llx",
+                static_cast<unsigned long long>(held.Permitted),
+                static_cast<unsigned long long>(held.Effective),
+                static_cast<unsigned long long>(held.Inheritable));
+  ExitWithError("InvalidUid", std::string("capabilities are expected to be none, but are actually ") + actual);
 }
 
 void AssertFileExtensionsSame(std::string_view first, std::string_view second) {

@@ -18,10 +18,12 @@ void AssertCallerIsSitekeepUser();
 void AssertRunAsUserIsAllowed(const UserRecord& record);
 void assertUserIsPanelUser(const UserRecord& record);
 
-// What the kernel reports after the switch.
+// What the kernel reports after the switch: the ids in all three places
+// (real, effective, saved), and no capability left.
 void AssertCorrectGroups(std::span<const gid_t> expected);
 void AssertCorrectGroupId(gid_t expected);
 void AssertCorrectUserId(uid_t expected);
+void AssertNoCapabilities();
 
 // The shortened temporary name must keep the target's extension.
 void AssertFileExtensionsSame(std::string_view first, std::string_view second);

@@ -22,9 +22,9 @@ constexpr long kCloseRange = 436;
 #endif
 constexpr unsigned kCloseRangeCloseOnExec = 1U << 2;  // CLOSE_RANGE_CLOEXEC
 
-void markCloseOnExecByWalk() {
+MaybeError markCloseOnExecByWalk() {
   DIR* directory = opendir("/proc/self/fd");
-  if (directory == nullptr) return;
+  if (directory == nullptr) return SystemError("open", "/proc/self/fd", errno);
   const int own = dirfd(directory);
   while (const dirent* entry = readdir(directory)) {
     char* end = nullptr;
@@ -34,6 +34,7 @@ void markCloseOnExecByWalk() {
     if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
   }
   closedir(directory);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -52,8 +53,15 @@ void SanitizeInheritedDescriptors() {
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (opened != fd) std::_Exit(127);
   }
+  // Without /proc there is nothing more to do here; a child is started only
+  // after a second marking that must succeed.
+  (void)MarkDescriptorsCloseOnExec();
+}
+
+MaybeError MarkDescriptorsCloseOnExec() {
   // ENOSYS before Linux 5.9, EINVAL for the flag before 5.11: walk instead.
-  if (syscall(kCloseRange, 3U, ~0U, kCloseRangeCloseOnExec) != 0) markCloseOnExecByWalk();
+  if (syscall(kCloseRange, 3U, ~0U, kCloseRangeCloseOnExec) == 0) return std::nullopt;
+  return markCloseOnExecByWalk();
 }
 
 }  // namespace tarnwick::common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/errors.h"
+
 // Descriptor hygiene for a process that starts with root privileges.
 namespace tarnwick::common {
 
@@ -8,5 +10,10 @@ namespace tarnwick::common {
 // can land on them, and marks every
 // inherited descriptor above 2 close-on-exec, so that none reaches a child.
 void SanitizeInheritedDescriptors();
+
+// Marks every descriptor above 2 close-on-exec: with close_range where the
+// kernel has it (5.11), else by walking /proc/self/fd. Fails only when
+// neither works.
+MaybeError MarkDescriptorsCloseOnExec();
 
 }  // namespace tarnwick::common

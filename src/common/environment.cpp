@@ -1,5 +1,7 @@
 #include "common/environment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace tarnwick::common {
@@ -11,9 +13,14 @@ bool isLetterOrUnderscore(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string currentValue(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return value == nullptr ? std::string() : std::string(value);
+std::string valueIn(char* const* environment, std::string_view name) {
+  for (; environment != nullptr && *environment != nullptr; ++environment) {
+    std::string_view entry = *environment;
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name)) {
+      return std::string(entry.substr(name.size() + 1));
+    }
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -26,17 +33,24 @@ bool posixEnvVarName(std::string_view name) {
   return true;
 }
 
-EnvironmentVariables ComposeEnvironmentVariables(std::string_view preserved) {
+char* const* TakeEnvironment() {
+  // The array the process started with lies on the initial stack; clearenv()
+  // frees only one that setenv() made, and nothing has called setenv().
+  char* const* taken = environ;
+  clearenv();
+  return taken;
+}
+
+EnvironmentVariables ComposeEnvironmentVariables(std::string_view preserved,
+                                                 char* const* environment) {
   EnvironmentVariables variables;
-  variables["PATH"] = currentValue("PATH");
+  variables["PATH"] = valueIn(environment, "PATH");
   if (preserved.empty()) return variables;
   while (true) {
     size_t comma = preserved.find(',');
     std::string_view piece = preserved.substr(0, comma);
     if (posixEnvVarName(piece)) {
-      std::string name(piece);
-      std::string value = currentValue(name);
-      variables[std::move(name)] = std::move(value);
+      variables[std::string(piece)] = valueIn(environment, piece);
     }
     if (comma == std::string_view::npos) break;
     preserved.remove_prefix(comma + 1);

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tarnwick::common {
@@ -20,46 +17,47 @@ TEST(PosixEnvVarName, MatchesTheWholeName) {
   }
 }
 
-// The variables are set or unset by the test; each test runs in its own
-// process under CTest, and the fixture restores what it touched anyway.
-class Compose : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : kTouched) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value == nullptr ? std::optional<std::string>() : value);
-      unsetenv(name);
-    }
+// A NULL-terminated "NAME=value" list as the process receives it.
+class Environment {
+ public:
+  explicit Environment(std::vector<std::string> entries) : entries_(std::move(entries)) {
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
+  char* const* Get() const { return pointers_.data(); }
 
  private:
-  static constexpr const char* kTouched[] = {"PATH", "HOME", "LANG", "_A1", "X"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
 };
 
-TEST_F(Compose, KeepsPathAndWellFormedNamesOnly) {
-  setenv("PATH", "/usr/bin:/bin", 1);
-  setenv("HOME", "/home/alice", 1);
-  setenv("LANG", "C.UTF-8", 1);
-  setenv("_A1", "one", 1);
+TEST(Compose, KeepsPathAndWellFormedNamesOnly) {
+  const Environment environment(
+      {"PATH=/usr/bin:/bin", "HOME=/home/alice", "LANG=C.UTF-8", "_A1=one", "X-Y=z"});
   const EnvironmentVariables expected = {
       {"PATH", "/usr/bin:/bin"}, {"HOME", "/home/alice"}, {"_A1", "one"}};
-  EXPECT_EQ(ComposeEnvironmentVariables("HOME,,LANG ,X-Y,_A1"), expected);
+  EXPECT_EQ(ComposeEnvironmentVariables("HOME,,LANG ,X-Y,_A1", environment.Get()), expected);
 }
 
-TEST_F(Compose, CapturesUnsetVariablesAsEmpty) {
+TEST(Compose, CapturesUnsetVariablesAsEmpty) {
+  const Environment empty({});
   const EnvironmentVariables expected = {{"PATH", ""}, {"X", ""}};
-  EXPECT_EQ(ComposeEnvironmentVariables("X"), expected);
-  EXPECT_EQ(ComposeEnvironmentVariables("X,PATH,X"), expected);
+  EXPECT_EQ(ComposeEnvironmentVariables("X", empty.Get()), expected);
+  EXPECT_EQ(ComposeEnvironmentVariables("X,PATH,X", empty.Get()), expected);
   const EnvironmentVariables pathOnly = {{"PATH", ""}};
-  EXPECT_EQ(ComposeEnvironmentVariables(""), pathOnly);
-  EXPECT_EQ(ComposeEnvironmentVariables(","), pathOnly);
+  EXPECT_EQ(ComposeEnvironmentVariables("", empty.Get()), pathOnly);
+  EXPECT_EQ(ComposeEnvironmentVariables(",", empty.Get()), pathOnly);
+  EXPECT_EQ(ComposeEnvironmentVariables("X", nullptr), expected);
+}
+
+// The caller writes the list: a name is matched up to its "=", and the first
+// entry of a name counts, as getenv would have it.
+TEST(Compose, FindsANameAsGetenvWould) {
+  const Environment environment({"PATHX=wrong", "PAT=short", "PATH", "PATH=first", "PATH=second",
+                                 "X==equals", "EMPTY=", "=nameless"});
+  const EnvironmentVariables expected = {
+      {"PATH", "first"}, {"X", "=equals"}, {"EMPTY", ""}, {"PAT", "short"}};
+  EXPECT_EQ(ComposeEnvironmentVariables("X,EMPTY,PAT", environment.Get()), expected);
 }
 
 }  // namespace

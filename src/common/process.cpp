@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/descriptions.h"
+#include "common/descriptors.h"
 
 namespace tarnwick::common {
 namespace {
@@ -34,16 +35,19 @@ std::vector<char*> toVector(const std::vector<std::string>& texts) {
 }
 
 // Every signal at its default and nothing blocked: an ignored SIGTERM or
-// SIGINT would survive exec and let the child outlive its time limit.
-int spawnWithDefaultSignals(pid_t& pid, const std::string& program, char* const* argv,
-                            char* const* envp) {
+// SIGINT would survive exec and let the child outlive its time limit. A new
+// session: the account's code gets no controlling terminal of the caller to
+// push input into (TIOCSTI).
+int spawnDetached(pid_t& pid, const std::string& program, char* const* argv,
+                  char* const* envp) {
   posix_spawnattr_t attributes;
   int rc = posix_spawnattr_init(&attributes);
   if (rc != 0) return rc;
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
-  rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  rc = posix_spawnattr_setflags(&attributes,
+                                POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &all);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
   if (rc == 0) rc = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, envp);
@@ -87,10 +91,14 @@ MaybeError RunProcess(const std::string& program, const std::vector<std::string>
   // nothing here resolves a path afterwards.
   if (chdir(workingDirectory.c_str()) != 0) return SystemError("chdir", workingDirectory, errno);
 
+  // Again, just before the start: liblve's calls, made as root, may have
+  // opened descriptors without close-on-exec since start-up.
+  if (MaybeError error = MarkDescriptorsCloseOnExec()) return error;
+
   std::vector<char*> argv = toVector(arguments);
   std::vector<char*> envp = toVector(environment);
   pid_t pid = -1;
-  if (int rc = spawnWithDefaultSignals(pid, program, argv.data(), envp.data()); rc != 0) {
+  if (int rc = spawnDetached(pid, program, argv.data(), envp.data()); rc != 0) {
     return SystemError("fork/exec", program, rc);
   }
 

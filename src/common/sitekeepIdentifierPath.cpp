@@ -1,6 +1,7 @@
 #include <string>
 
 #include "common/helpers.h"
+#include "common/quote.h"
 #include "common/users.h"
 
 namespace tarnwick::common {
@@ -12,8 +13,17 @@ Result<std::string> GetSitekeepIdentifierFilePath(std::string_view userName) {
     WriteFatalError("FailedToGetUserHomeDirectory", user.GetError());
     return user.GetError();
   }
-  // An empty home leaves the bare name, relative to the working directory.
-  return CleanPath(JoinPath(user.Value().HomeDir, ".sitekeep-identifier"));
+  const std::string& home = user.Value().HomeDir;
+  // Root's file is read and replaced with root's rights: a relative home would
+  // put it wherever the caller stands.
+  if (userName == "root" && !home.starts_with('/')) {
+    Error error("user: home directory " + Quote(home) + " of root is not an absolute path");
+    WriteFatalError("FailedToGetUserHomeDirectory", error);
+    return error;
+  }
+  // An account's empty home leaves the bare name, relative to the working
+  // directory.
+  return CleanPath(JoinPath(home, ".sitekeep-identifier"));
 }
 
 }  // namespace tarnwick::common

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "common/assertions.h"
 #include "common/cagefs.h"
+#include "common/capabilities.h"
 #include "common/decimal.h"
 
 namespace tarnwick::common {
@@ -155,12 +157,19 @@ Result<UserRecord> Impersonate(std::string_view name, bool isCageFs) {
   if (setgroups(1, &gid) != 0) return SystemError(errno);
   if (setgid(gid) != 0) return SystemError(errno);
   if (setuid(uid) != 0) return SystemError(errno);
+  // A caller started with the securebit no_setuid_fixup keeps root's
+  // capabilities through setuid(). Not dumpable: on a host with
+  // fs.suid_dumpable=1 the account could otherwise trace a process that still
+  // holds the service's descriptors.
+  if (MaybeError error = DropCapabilities()) return *error;
+  if (prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L) != 0) return SystemError(errno);
 
   // 8. Believe the kernel, not the calls. (fatal)
   const gid_t expectedGroups[] = {gid};
   AssertCorrectGroups(expectedGroups);
   AssertCorrectGroupId(gid);
   AssertCorrectUserId(uid);
+  AssertNoCapabilities();
 
   // 9.
   return record;

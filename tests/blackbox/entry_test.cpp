@@ -1,5 +1,7 @@
 // The way in: who may start tarnwick, and how its command line reads.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,6 +211,39 @@ TEST(Environment, OnlyPathAndValidPreservedNamesAreCaptured) {
     }
     std::sort(received.begin(), received.end());
     EXPECT_EQ(received, c.childEnvironment);
+  }
+}
+
+// No lookup of the user database, each of which runs as root and may load
+// any name-service module, sees the caller's variables; the caller check
+// still comes first.
+TEST(Environment, NoUserDatabaseLookupSeesTheCallersVariables) {
+  WriteFile("/usr/lib/libnss_envspy.so.2", ReadFile(std::string(kFakes) + "/libnss_envspy.so.2"),
+            0755, 0, 0);
+  WriteFile("/etc/nsswitch.conf", "passwd: envspy files\ngroup: files\n", 0644, 0, 0);
+  const std::string log = std::string(kControl) + "/nss.log";
+  struct Case {
+    std::string caller;
+    std::string err;
+    std::string lookups;
+  };
+  const std::vector<Case> cases = {
+      {"sitekeep", "", "getpwuid\ngetpwnam\n"},
+      {"outsider", ErrorLine("PermissionsDenied", "current user is not the sitekeep"),
+       "getpwuid\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caller);
+    Invocation invocation;
+    invocation.caller = c.caller;
+    invocation.args = {"-user", "alice", "-operation", "is-exist", "-path", "/home/alice",
+                       "-preserve-environment", "SPY"};
+    invocation.environment = {"PATH=/usr/bin:/bin", "SPY=seen"};
+    Outcome outcome = RunTarnwick(invocation);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, c.err.empty() ? 0 : 42);
+    EXPECT_EQ(ReadFile(log), c.lookups);
+    unlink(log.c_str());
   }
 }
 

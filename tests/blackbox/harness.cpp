@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,9 @@ Running StartTarnwick(const Invocation& invocation) {
     // As root, before the switch: the filter then follows tarnwick through
     // its set-user-id start.
     if (oldestKernel && !InstallOldestKernelFilter()) childFail("seccomp filter");
+    if (invocation.securebits != 0 && prctl(PR_SET_SECUREBITS, invocation.securebits) != 0) {
+      childFail("securebits");
+    }
     if (setgroups(caller.groups.size(), caller.groups.data()) != 0) childFail("setgroups");
     if (setresgid(caller.gid, caller.gid, caller.gid) != 0) childFail("setresgid");
     // A setuid binary starts with the caller as real user and root as

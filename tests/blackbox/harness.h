@@ -30,6 +30,9 @@ struct Invocation {
   std::vector<int> ignoredSignals;
   std::vector<int> blockedSignals;
   int leakedDescriptor = -1;
+  // Securebits (SECBIT_*) set while still root, before the switch to the
+  // caller; they survive the switch and the exec.
+  unsigned long securebits = 0;
   // Started with an empty argument vector (argc 0); args is then ignored.
   bool emptyArgumentVector = false;
   // Runs in the child just before the exec, with the streams, the caller's

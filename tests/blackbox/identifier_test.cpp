@@ -168,6 +168,37 @@ TEST_F(SwappedUserDatabase, TheHomeDirectoryIsCleaned) {
                           "open /root/.sitekeep-identifier: no such file or directory"));
 }
 
+// Root's file with root's rights, relative to wherever the caller stands:
+// refused as a failed lookup, and nothing there is read or replaced.
+TEST_F(SwappedUserDatabase, RootsHomeMustBeAbsolute) {
+  MakeDirectory("/srv/caller", 0755, 990, 990);
+  MakeDirectory("/srv/caller/relative", 0755, 990, 990);
+  struct Case {
+    std::string home;
+    std::string file;  // what the home would have named
+  };
+  for (const Case& c : std::vector<Case>{{"", "/srv/caller/.sitekeep-identifier"},
+                                         {"relative", "/srv/caller/relative/.sitekeep-identifier"}}) {
+    SCOPED_TRACE(c.home);
+    WriteFile(c.file, "the caller's", 0644, 990, 990);
+    Use("root:x:0:0:root:" + c.home + ":/bin/bash\n");
+    const std::string message =
+        "user: home directory \"" + c.home + "\" of root is not an absolute path";
+    Invocation read = Identifier("read");
+    read.cwd = "/srv/caller";
+    ExpectFailure(RunTarnwick(read), ErrorLine("FailedToGetUserHomeDirectory", message) +
+                                         ErrorLine("FailedToReadSitekeepIdentifier", message));
+    Invocation write = Identifier("write", "", "replaced");
+    write.cwd = "/srv/caller";
+    ExpectFailure(RunTarnwick(write), ErrorLine("FailedToGetUserHomeDirectory", message) +
+                                          ErrorLine("FailedToWriteSitekeepIdentifier", message));
+    EXPECT_EQ(ReadFile(c.file), "the caller's");
+    EXPECT_EQ(Stat(c.file).st_uid, 990U);
+    EXPECT_EQ(TemporariesIn("/srv/caller"), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesIn("/srv/caller/relative"), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SwappedUserDatabase, ALookupFailureGivesTwoLinesWithTheSameMessage) {
   Use("");
   const std::string message = "user: unknown user root";

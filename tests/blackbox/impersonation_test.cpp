@@ -1,10 +1,12 @@
 // Vetting the run-as account, entering its LVE and CageFS, and the switch to
 // its identity.
 
+#include <linux/securebits.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "fileOperations.h"
 #include "harness.h"
 
 namespace tarnwick::blackbox {
@@ -45,6 +47,10 @@ TEST(Impersonation, RefusedAccountsAreStoppedBeforeAnyChange) {
   // Ids alone refuse these two; their account files are not consulted.
   ASSERT_EQ(unlink("/var/cpanel/users/toor"), 0);
   ASSERT_EQ(unlink("/var/cpanel/users/gzero"), 0);
+  // Its account file would be /etc/passwd, which opens.
+  const std::string climber = "../../../etc/passwd";
+  WriteFile("/etc/passwd", ReadFile("/etc/passwd") + climber + ":x:1020:1020::/home/alice:/bin/sh\n",
+            0644, 0, 0);
   auto notPanel = [](std::string_view name) {
     std::string user(name);
     return ErrorLine("CpanelUserNotFound", "failed to find user " + user +
@@ -66,6 +72,8 @@ TEST(Impersonation, RefusedAccountsAreStoppedBeforeAnyChange) {
                           "command cannot be run as user gzero (UID=1004, GID=0)")},
       {"sysacct", notPanel("sysacct")},
       {"outsider", notPanel("outsider")},
+      {climber, ErrorLine("CpanelUserNotFound", "failed to find user " + climber +
+                                                    " in /var/cpanel/users: the login name contains \"/\"")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
@@ -109,6 +117,45 @@ TEST(Impersonation, SwitchLeavesExactlyTheAccountsIdentity) {
                             "CapEff:\t0000000000000000",
                         }));
   }
+}
+
+// A caller started with the securebit no_setuid_fixup would keep root's
+// capabilities through the switch and pass every permission check.
+TEST(Impersonation, NoCapabilitySurvivesTheCallersSecurebits) {
+  WriteFile("/root/secret", "root only", 0600, 0, 0);
+  MakeDirectory("/srv/root-only", 0755, 0, 0);
+  auto withSecurebits = [](std::vector<std::string> args, std::string input = "") {
+    Invocation invocation;
+    invocation.args = std::move(args);
+    invocation.input = std::move(input);
+    invocation.securebits = SECBIT_NO_SETUID_FIXUP | SECBIT_NO_SETUID_FIXUP_LOCKED;
+    return invocation;
+  };
+
+  Outcome status = RunTarnwick(
+      withSecurebits({"-user", "alice", "-operation", "read-file", "-path", "/proc/self/status"}));
+  EXPECT_EQ(status.err, "");
+  EXPECT_EQ(status.status, 0);
+  std::vector<std::string> sets;
+  for (std::string_view key : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
+    sets.push_back(statusLine(status.out, key));
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"CapInh:\t0000000000000000", "CapPrm:\t0000000000000000",
+                                            "CapEff:\t0000000000000000", "CapAmb:\t0000000000000000"}));
+
+  Outcome read = RunTarnwick(
+      withSecurebits({"-user", "alice", "-operation", "read-file", "-path", "/root/secret"}));
+  EXPECT_EQ(read.out, "");
+  EXPECT_EQ(read.err, ErrorLine("FailedToOpenFile", "open /root/secret: permission denied"));
+  EXPECT_EQ(read.status, 42);
+
+  Outcome create = RunTarnwick(withSecurebits(
+      {"-user", "alice", "-operation", "create-file", "-path", "/srv/root-only/planted"}, "planted"));
+  EXPECT_EQ(MaskClock(create.err),
+            ErrorLine("FailedToCreateTemporaryFile",
+                      "open /srv/root-only/.temp.N.planted: permission denied"));
+  EXPECT_EQ(create.status, 42);
+  EXPECT_EQ(ListDirectory("/srv/root-only"), std::vector<std::string>{});
 }
 
 // Entries longer than the first lookup buffer are read whole, for the

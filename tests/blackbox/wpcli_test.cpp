@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -303,6 +306,53 @@ TEST_F(WpCli, TheChildRunsAsTheAccountWithOnlyTheStandardDescriptors) {
     EXPECT_EQ(Recorded("fds"), "0 1 2\n") << limit;
     EXPECT_EQ(Recorded("cwd"), "/home/carol") << limit;
   }
+}
+
+// jail runs as root and may open descriptors without close-on-exec after
+// start-up; this one is a root-only file.
+TEST_F(WpCli, ADescriptorLiblveLeavesOpenDoesNotReachPhp) {
+  WriteFile("/root/secret", "root only", 0600, 0, 0);
+  InstallFakeLve("liblve", "leak=/root/secret\n");
+  for (const char* limit : {"0", "60"}) {
+    Outcome outcome = RunTarnwick(Request({"-cagefs", "-php-max-execution-time", limit}));
+    EXPECT_EQ(outcome.err, "") << limit;
+    EXPECT_EQ(outcome.status, 0) << limit;
+    EXPECT_EQ(Recorded("fds"), "0 1 2\n") << limit;
+  }
+  EXPECT_EQ(FakeLveLog().find("leak failed"), std::string::npos) << FakeLveLog();
+}
+
+// Started from a terminal, tarnwick must not hand its session to the
+// account's code: with the terminal as its own, that code could push input
+// into the caller's shell (TIOCSTI).
+TEST_F(WpCli, PhpRunsInASessionOfItsOwnWithoutTheCallersTerminal) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0) << std::strerror(errno);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  ASSERT_EQ(chown(side.c_str(), 990, 990), 0) << std::strerror(errno);
+
+  for (const char* limit : {"0", "60"}) {
+    Invocation invocation = Request({"-php-max-execution-time", limit});
+    // The caller leads a session whose controlling terminal is the pty.
+    invocation.prepare = [&side] {
+      if (setsid() < 0) _exit(125);
+      const int opened = open(side.c_str(), O_RDWR | O_CLOEXEC);
+      if (opened < 0 || ioctl(opened, TIOCSCTTY, 0) != 0) _exit(125);
+    };
+    Running running = StartTarnwick(invocation);
+    const pid_t callerSession = running.pid;
+    Outcome outcome = FinishTarnwick(running);
+    EXPECT_EQ(outcome.err, "") << limit;
+    ASSERT_EQ(outcome.status, 0) << limit;
+    const std::string session = Recorded("session");
+    int sid = -1;
+    ASSERT_EQ(std::sscanf(session.c_str(), "sid %d", &sid), 1) << session;
+    EXPECT_NE(sid, callerSession) << limit;
+    EXPECT_TRUE(session.ends_with("\ntty No such device or address\n")) << session;
+  }
+  close(terminal);
 }
 
 TEST_F(WpCli, TheTimeLimiterEndsAPhpThatRunsTooLong) {

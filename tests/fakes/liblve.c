@@ -9,6 +9,7 @@
  *   vanish=1         lve_enter_flags removes the entered uid from /etc/passwd
  *   jail=N           jail gives N (default 1)
  *   jail_message=T   the text jail leaves in the error buffer
+ *   leak=PATH        jail opens PATH without close-on-exec and keeps it open
  * Building with -DOMIT_<SYMBOL> leaves that function out.
  */
 #define _GNU_SOURCE
@@ -140,6 +141,8 @@ int destroy_lve(struct liblve *lve) {
 #ifndef OMIT_JAIL
 int jail(struct passwd *entry, char *error) {
   logf_("jail name=%s uid=%u buffer_zero=%d", entry->pw_name, entry->pw_uid, error[0] == 0 && error[8191] == 0);
+  const char *leak = lookup("leak");
+  if (leak != NULL && open(leak, O_RDONLY) < 0) logf_("leak failed");
   const char *message = lookup("jail_message");
   if (message != NULL) snprintf(error, 8192, "%s", message);
   return number("jail", 1);

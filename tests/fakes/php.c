@@ -10,6 +10,8 @@
  *   NAME.ids      "uid R E S\ngid R E S\ngroups G...\n"
  *   NAME.fds      the open descriptors, "0 1 2\n"
  *   NAME.signals  the SigBlk and SigIgn lines of /proc/self/status
+ *   NAME.session  "sid N\ntty TEXT\n": its session id, and "open" when
+ *                 /dev/tty opens, else the error's description
  *
  * The control file holds one action a line, done in order:
  *   stdout TEXT   writes TEXT and a line break to standard output
@@ -21,6 +23,7 @@
  */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -97,6 +100,15 @@ static void recordSignals(void) {
   fclose(file);
 }
 
+static void recordSession(void) {
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const char *result = tty >= 0 ? "open" : strerror(errno);
+  FILE *file = record("session");
+  fprintf(file, "sid %d\ntty %s\n", (int)getsid(0), result);
+  fclose(file);
+  if (tty >= 0) close(tty);
+}
+
 static void copyInput(void) {
   char buffer[65536];
   ssize_t got;
@@ -125,6 +137,7 @@ int main(int argc, char **argv) {
   fclose(file);
   recordIdentity();
   recordSignals();
+  recordSession();
 
   char path[256];
   snprintf(path, sizeof path, "/srv/control/%s.conf", name);
