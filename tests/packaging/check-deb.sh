@@ -1,6 +1,6 @@
 #!/bin/sh
 # The .deb: file list with modes and owners, control fields, the post-install
-# script and the manual page inside.
+# script, the manual page, the licence and the changelog inside.
 # Usage: check-deb.sh PACKAGES SOURCE_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -13,16 +13,23 @@ drwxr-xr-x root/root ./usr/libexec/
 drwxr-xr-x root/root ./usr/libexec/tarnwick/
 -rwxr-xr-x root/root ./usr/libexec/tarnwick/tarnwick
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/tarnwick/
+-rw-r--r-- root/root ./usr/share/doc/tarnwick/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/tarnwick/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/tarnwick
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man8/
 -rw-r--r-- root/root ./usr/share/man/man8/tarnwick.8.gz" \
   "$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }')"
 
 field() { dpkg-deb -f "$deb" "$1"; }
-summary=$(grep -v -e '^#' -e '^$' "$2/README.md" | head -n 1 | sed 's/\.$//')
 check Package tarnwick "$(field Package)"
 check Maintainer "sitekeep engineering <engineering@sitekeep.invalid>" "$(field Maintainer)"
-check "Description synopsis" "$summary" "$(field Description | head -n 1)"
+check "Description synopsis" "Setuid-root helper of the sitekeep hosting product on cPanel servers" \
+  "$(field Description | head -n 1)"
 # glibc alone: libstdc++ and libgcc are linked into the binary.
 check Depends "libc6 (>= N)" "$(field Depends | sed -E 's/^libc6 \(>= [0-9.]+\)$/libc6 (>= N)/')"
 
@@ -33,7 +40,17 @@ check "control files" "control md5sums postinst" "$(ls "$control" | tr '\n' ' ' 
 check "postinst mode" "-rwxr-xr-x" "$(stat -c '%A' "$control/postinst")"
 sh -n "$control/postinst" || check "postinst parses" "" "syntax error"
 
+payload() { dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "$1"; }
 check "manual page matches doc/tarnwick.8" "" \
-  "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man8/tarnwick.8.gz | gzip -dc |
-     cmp - "$2/doc/tarnwick.8" 2>&1)"
+  "$(payload ./usr/share/man/man8/tarnwick.8.gz | gzip -dc | cmp - "$2/doc/tarnwick.8" 2>&1)"
+
+# The licence is LICENSE's: its name in the copyright file's License field,
+# its text (each line indented, empty ones as " .") below.
+copyright=$(payload ./usr/share/doc/tarnwick/copyright)
+check "copyright names LICENSE's licence" "License: $(head -n 1 "$2/LICENSE")" \
+  "$(printf '%s\n' "$copyright" | grep '^License:')"
+check "copyright quotes LICENSE" "$(tail -n +3 "$2/LICENSE" | sed -e 's/^$/./' -e 's/^/ /')" \
+  "$(printf '%s\n' "$copyright" | sed -n '/^License:/,$p' | tail -n +2)"
+check "changelog names this version" "tarnwick ($(field Version)) stable; urgency=medium" \
+  "$(payload ./usr/share/doc/tarnwick/changelog.Debian.gz | gzip -dc | head -n 1)"
 finish

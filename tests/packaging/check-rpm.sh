@@ -10,14 +10,19 @@ rpm=$(echo "$1"/tarnwick-*.rpm)
 check "file list (mode, owner, group, path)" "\
 drwxr-xr-x root root /usr/libexec/tarnwick
 -rwxr-xr-x root root /usr/libexec/tarnwick/tarnwick
+drwxr-xr-x root root /usr/share/licenses/tarnwick
+-rw-r--r-- root root /usr/share/licenses/tarnwick/LICENSE
 -rw-r--r-- root root /usr/share/man/man8/tarnwick.8.gz" \
   "$(rpm -qlpv "$rpm" | awk '{ print $1, $3, $4, $9 }')"
 
 query() { rpm -qp --qf "$1" "$rpm"; }
-summary=$(grep -v -e '^#' -e '^$' "$2/README.md" | head -n 1 | sed 's/\.$//')
 check Name tarnwick "$(query '%{NAME}')"
-check Packager/Vendor "sitekeep" "$(query '%{VENDOR}')"
-check Summary "$summary" "$(query '%{SUMMARY}')"
+check Vendor "sitekeep" "$(query '%{VENDOR}')"
+check Packager "sitekeep engineering <engineering@sitekeep.invalid>" "$(query '%{PACKAGER}')"
+check URL "https://sitekeep.invalid/tarnwick" "$(query '%{URL}')"
+check Summary "Setuid-root helper of the sitekeep hosting product on cPanel servers" "$(query '%{SUMMARY}')"
+check "License is LICENSE's first line" "$(head -n 1 "$2/LICENSE")" "$(query '%{LICENSE}')"
+check "LICENSE is marked %license" "/usr/share/licenses/tarnwick/LICENSE" "$(rpm -qp --licensefiles "$rpm")"
 check Relocations "(none)" "$(query '%{PREFIXES}')"
 # glibc alone (and the shell for %post): rpmbuild's libc.so.6 symbol
 # requirements are all glibc's.
