@@ -22,9 +22,9 @@ constexpr size_t kOpenDirectoriesMax = 32;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-// Readings of one directory that still holds entries after a pass that
-// removed some. Someone who keeps filling it cannot keep the removal busy
-// beyond that.
+// How often one directory is read while each pass removes entries but
+// leaves it not empty: someone who keeps refilling it cannot keep the
+// removal going for ever.
 constexpr int kReadingsMax = 4;
 
 bool endsWithDot(std::string_view path) {
