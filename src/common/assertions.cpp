@@ -111,7 +111,8 @@ void AssertNoCapabilities() {
                 static_cast<unsigned long long>(held.Permitted),
                 static_cast<unsigned long long>(held.Effective),
                 static_cast<unsigned long long>(held.Inheritable));
-  ExitWithError("InvalidUid", std::string("capabilities are expected to be none, but are actually ") + actual);
+  ExitWithError("InvalidUid",
+                std::string("capabilities are expected to be none, but are actually ") + actual);
 }
 
 void AssertFileExtensionsSame(std::string_view first, std::string_view second) {
