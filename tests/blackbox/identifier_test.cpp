@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,37 @@ TEST(SitekeepIdentifier, WriteIgnoresTheWorkDirAndFailsWithTheWritersOneLine) {
   ExpectFailure(outcome, ErrorLine("FailedToCreateTemporaryFile",
                                    "open /home/alice/.temp.N..sitekeep-identifier: permission denied"));
   EXPECT_EQ(ReadFile(kAliceFile), "new");
+}
+
+// Grown by root, the caller's pipe would escape the caller's own pipe
+// allowance; only the account's read grows it, under the account's.
+TEST(SitekeepIdentifier, OnlyTheAccountsReadGrowsThePipe) {
+  int fresh[2];
+  ASSERT_EQ(pipe2(fresh, O_CLOEXEC), 0);
+  const int defaultSize = fcntl(fresh[0], F_GETPIPE_SZ);
+  close(fresh[0]);
+  close(fresh[1]);
+  const std::string large(8 * static_cast<size_t>(defaultSize), 'p');
+  WriteFile(kRootFile, large, 0600, 0, 0);
+  WriteFile(kAliceFile, large, 0600);
+
+  for (const std::string user : {"", "alice"}) {
+    SCOPED_TRACE("user '" + user + "'");
+    Running running = StartTarnwick(Identifier("read", user));
+    // The pipe has its final size once the first byte has come through.
+    char first = 0;
+    ASSERT_EQ(read(running.output, &first, 1), 1);
+    const int size = fcntl(running.output, F_GETPIPE_SZ);
+    Outcome outcome = FinishTarnwick(running);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(first + outcome.out == large) << outcome.out.size();
+    if (user.empty()) {
+      EXPECT_EQ(size, defaultSize);
+    } else {
+      EXPECT_GT(size, defaultSize);
+    }
+  }
 }
 
 // An account whose home is empty in the user database: the bare name,

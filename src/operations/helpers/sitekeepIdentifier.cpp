@@ -6,13 +6,13 @@
 
 namespace tarnwick::operations::helpers {
 
-int SitekeepIdentifierRead(std::string_view userName) {
+int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
     common::WriteFatalError("FailedToReadSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
-  return CopyFileToStandardOutput(path.Value());
+  return CopyFileToStandardOutput(path.Value(), growth);
 }
 
 int SitekeepIdentifierWrite(std::string_view userName, int input) {

@@ -2,13 +2,16 @@
 
 #include <string_view>
 
+#include "common/streamCopy.h"
+
 // The identifier file ".sitekeep-identifier" in a user's home directory,
 // read and written with whatever identity the process has; both yield the
 // exit status.
 namespace tarnwick::operations::helpers {
 
-// Copies the file's bytes to standard output as they are.
-int SitekeepIdentifierRead(std::string_view userName);
+// Copies the file's bytes to standard output as they are; growth says
+// whether a pipe there may be grown to fit the file.
+int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth);
 
 // Replaces the file with everything read from input, with permission 0600.
 int SitekeepIdentifierWrite(std::string_view userName, int input);
