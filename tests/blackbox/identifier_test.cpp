@@ -139,6 +139,38 @@ TEST(SitekeepIdentifier, WriteIgnoresTheWorkDirAndFailsWithTheWritersOneLine) {
   EXPECT_EQ(ReadFile(kAliceFile), "new");
 }
 
+// Root's writes escape quotas and the blocks reserved for root: the caller
+// may hand root at most 1 MiB, also from an input without end. The
+// account's own write has no such bound.
+TEST(SitekeepIdentifier, RootsWriteTakesAtMostOneMebibyte) {
+  constexpr size_t kMebibyte = 1024 * 1024;
+  // Small, so that an unbounded write ends as a full disk, not a full memory.
+  ASSERT_EQ(mount("tarnwick-small-root", "/root", "tmpfs", 0, "size=4m,mode=0700"), 0);
+  WriteFile(kRootFile, "root's first", 0600, 0, 0);
+  const std::vector<std::string> names = ListDirectory("/root");
+  Invocation endless = Identifier("write");
+  endless.prepare = [] {
+    int zero = open("/dev/zero", O_RDONLY);
+    if (zero < 0 || dup2(zero, STDIN_FILENO) < 0) _exit(126);
+  };
+  for (const Invocation& tooLarge : {Identifier("write", "", std::string(kMebibyte + 1, 'x')),
+                                     endless}) {
+    Outcome outcome = RunTarnwick(tooLarge);
+    outcome.err = MaskClock(outcome.err);
+    ExpectFailure(outcome, ErrorLine("FailedToWriteIntoTemporaryFile",
+                                     "write /root/.temp.N..sitekeep-identifier: file too large"));
+    EXPECT_TRUE(ReadFile(kRootFile) == "root's first");
+    EXPECT_EQ(ListDirectory("/root"), names);
+  }
+
+  const std::string whole(kMebibyte, 'w');
+  ExpectSuccess(RunTarnwick(Identifier("write", "", whole)));
+  EXPECT_TRUE(ReadFile(kRootFile) == whole);
+  const std::string larger(kMebibyte + 1, 'a');
+  ExpectSuccess(RunTarnwick(Identifier("write", "alice", larger)));
+  EXPECT_TRUE(ReadFile(kAliceFile) == larger);
+}
+
 // Grown by root, the caller's pipe would escape the caller's own pipe
 // allowance; only the account's read grows it, under the account's.
 TEST(SitekeepIdentifier, OnlyTheAccountsReadGrowsThePipe) {

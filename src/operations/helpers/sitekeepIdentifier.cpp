@@ -15,14 +15,16 @@ int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth)
   return CopyFileToStandardOutput(path.Value(), growth);
 }
 
-int SitekeepIdentifierWrite(std::string_view userName, int input) {
+int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
     common::WriteFatalError("FailedToWriteSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   // The writer has written its own error line.
-  if (common::WriteFileUsingTemporary(path.Value(), input, 0600)) return common::kExitFailure;
+  if (common::WriteFileUsingTemporary(path.Value(), input, 0600, maxSize)) {
+    return common::kExitFailure;
+  }
   return common::kExitSuccess;
 }
 

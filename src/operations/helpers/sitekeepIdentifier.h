@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/streamCopy.h"
@@ -13,7 +14,9 @@ namespace tarnwick::operations::helpers {
 // whether a pipe there may be grown to fit the file.
 int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth);
 
-// Replaces the file with everything read from input, with permission 0600.
-int SitekeepIdentifierWrite(std::string_view userName, int input);
+// Replaces the file with everything read from input, with permission 0600;
+// more than maxSize bytes leave the file as it was.
+int SitekeepIdentifierWrite(std::string_view userName, int input,
+                            uint64_t maxSize = common::kAnySize);
 
 }  // namespace tarnwick::operations::helpers
