@@ -11,7 +11,7 @@
 namespace tarnwick::common {
 
 Result<UniqueFd> OpenForReading(const std::string& path) {
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.Valid()) return SystemError("open", path, errno);
   return file;
 }

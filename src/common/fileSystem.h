@@ -10,8 +10,8 @@
 
 namespace tarnwick::common {
 
-// Opens for reading only, following symbolic links; "open PATH: ..." on
-// failure.
+// Opens for reading only, following symbolic links, without waiting: a FIFO
+// opens at once, writer or not. "open PATH: ..." on failure.
 Result<UniqueFd> OpenForReading(const std::string& path);
 
 // The status of path, following symbolic links; "stat PATH: ..." on failure.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/streamCopy.h"
 
 namespace tarnwick::common {
 
@@ -45,12 +46,14 @@ std::string GetTemporaryFileName(std::string_view baseName);
 std::string GetTemporaryFileName(std::string_view baseName, int64_t nanoseconds);
 
 // Replaces whatever stands at path with everything read from readerFd,
-// through a flushed temporary sibling created with permission. On failure
-// the error line has been written and the error is returned.
-MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t permission);
+// through a flushed temporary sibling created with permission; more than
+// maxSize bytes fail as too large. On failure the error line has been
+// written and the error is returned.
+MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t permission,
+                                   uint64_t maxSize = kAnySize);
 // The same with the clock reading that names the temporary given.
 MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t permission,
-                                   int64_t nanoseconds);
+                                   uint64_t maxSize, int64_t nanoseconds);
 
 // HOME/.sitekeep-identifier of the user, cleaned. On a failed lookup the
 // "FailedToGetUserHomeDirectory" line has been written.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/fd.h"
 
@@ -21,17 +22,24 @@ constexpr size_t kKernelChunk = 0x7ffff000;
 constexpr int kDefaultPipeMax = 1024 * 1024;
 constexpr size_t kWriteBehindStep = size_t{8} * 1024 * 1024;
 
-// Starts writing out what has been copied into a new file every few
-// megabytes, so that the disk works while the copy goes on and the flush at
-// the end finds little left to do. Inactive for a descriptor below 0.
-class WriteBehind {
+// What has been copied so far: bounds the copy and, into a new file,
+// starts writing out the copied bytes every few megabytes, so that the disk
+// works while the copy goes on and the flush at the end finds little left
+// to do. Write-behind is inactive for a descriptor below 0.
+class Progress {
  public:
-  explicit WriteBehind(int fd) : fd_(fd) {}
+  Progress(int writeBehindFd, uint64_t maxSize) : fd_(writeBehindFd), maxSize_(maxSize) {}
+
+  // What the next call may move: up to one byte beyond the bound, so that a
+  // longer input shows without reading it to its end.
+  size_t Allowance(size_t chunk) const {
+    return maxSize_ - copied_ < chunk ? static_cast<size_t>(maxSize_ - copied_) + 1 : chunk;
+  }
+  bool Exceeded() const { return copied_ > maxSize_; }
 
   void Advance(size_t bytes) {
-    if (fd_ < 0) return;
     copied_ += bytes;
-    if (copied_ - started_ < kWriteBehindStep) return;
+    if (fd_ < 0 || copied_ - started_ < kWriteBehindStep) return;
     // Only a request to start; a refusal leaves everything to the flush.
     (void)sync_file_range(fd_, static_cast<off_t>(started_),
                           static_cast<off_t>(copied_ - started_), SYNC_FILE_RANGE_WRITE);
@@ -40,8 +48,9 @@ class WriteBehind {
 
  private:
   int fd_;
-  size_t copied_ = 0;
-  size_t started_ = 0;
+  uint64_t maxSize_;
+  uint64_t copied_ = 0;
+  uint64_t started_ = 0;
 };
 
 enum class KernelCopy { kNone, kSplice, kSendfile };
@@ -55,16 +64,18 @@ KernelCopy chooseKernelCopy(int from, int to) {
   return KernelCopy::kNone;
 }
 
-// True at the end of `from`. False when the kernel cannot serve this pair or
+// True at the end of `from` or beyond the bound. False when the kernel cannot serve this pair or
 // a call fails: the plain loop then takes over from where the copy stands
 // and, should the failure repeat, tells which side it was on.
-bool copyInKernel(KernelCopy kind, int from, int to, WriteBehind& writeBehind) {
+bool copyInKernel(KernelCopy kind, int from, int to, Progress& progress) {
   for (;;) {
+    const size_t chunk = progress.Allowance(kKernelChunk);
     ssize_t moved = kind == KernelCopy::kSplice
-                        ? splice(from, nullptr, to, nullptr, kKernelChunk, SPLICE_F_MOVE)
-                        : sendfile(to, from, nullptr, kKernelChunk);
+                        ? splice(from, nullptr, to, nullptr, chunk, SPLICE_F_MOVE)
+                        : sendfile(to, from, nullptr, chunk);
     if (moved > 0) {
-      writeBehind.Advance(static_cast<size_t>(moved));
+      progress.Advance(static_cast<size_t>(moved));
+      if (progress.Exceeded()) return true;
       continue;
     }
     if (moved == 0) return true;
@@ -86,25 +97,29 @@ MaybeError writeAll(int to, std::string_view toName, const char* data, size_t si
 }
 
 MaybeError copyThroughBuffer(int from, std::string_view fromName, int to,
-                             std::string_view toName, WriteBehind& writeBehind) {
+                             std::string_view toName, Progress& progress) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  for (;;) {
-    ssize_t count = read(from, buffer.get(), kBufferSize);
+  while (!progress.Exceeded()) {
+    ssize_t count = read(from, buffer.get(), progress.Allowance(kBufferSize));
     if (count == 0) return std::nullopt;
     if (count < 0) {
       if (errno == EINTR) continue;
       return SystemError("read", fromName, errno);
     }
     if (auto error = writeAll(to, toName, buffer.get(), static_cast<size_t>(count))) return error;
-    writeBehind.Advance(static_cast<size_t>(count));
+    progress.Advance(static_cast<size_t>(count));
   }
+  return std::nullopt;
 }
 
 MaybeError copyStream(int from, std::string_view fromName, int to, std::string_view toName,
-                      WriteBehind writeBehind) {
+                      Progress progress) {
   KernelCopy kind = chooseKernelCopy(from, to);
-  if (kind != KernelCopy::kNone && copyInKernel(kind, from, to, writeBehind)) return std::nullopt;
-  return copyThroughBuffer(from, fromName, to, toName, writeBehind);
+  if (kind == KernelCopy::kNone || !copyInKernel(kind, from, to, progress)) {
+    if (auto error = copyThroughBuffer(from, fromName, to, toName, progress)) return error;
+  }
+  if (progress.Exceeded()) return SystemError("write", toName, EFBIG);
+  return std::nullopt;
 }
 
 int readPipeMaxSize() {
@@ -120,13 +135,11 @@ int readPipeMaxSize() {
 
 // A larger pipe means fewer wake-ups of the reader on the other end; only
 // worth its calls when the file would not fit in the pipe as it is.
-void growStandardOutputPipeFor(int from) {
+void growStandardOutputPipeFor(off_t size) {
   struct stat output {};
-  struct stat source {};
   if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISFIFO(output.st_mode)) return;
-  if (fstat(from, &source) != 0 || !S_ISREG(source.st_mode)) return;
   int current = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
-  if (current < 0 || source.st_size <= current) return;
+  if (current < 0 || size <= current) return;
   // Refused beyond the user's pipe allowance; the copy works either way.
   (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, readPipeMaxSize());
 }
@@ -134,16 +147,31 @@ void growStandardOutputPipeFor(int from) {
 }  // namespace
 
 MaybeError CopyStream(int from, std::string_view fromName, int to, std::string_view toName) {
-  return copyStream(from, fromName, to, toName, WriteBehind(-1));
+  return copyStream(from, fromName, to, toName, Progress(-1, kAnySize));
 }
 
 MaybeError CopyStreamIntoNewFile(int from, std::string_view fromName, int to,
-                                 std::string_view toName) {
-  return copyStream(from, fromName, to, toName, WriteBehind(to));
+                                 std::string_view toName, uint64_t maxSize) {
+  return copyStream(from, fromName, to, toName, Progress(to, maxSize));
 }
 
-MaybeError CopyToStandardOutput(int from, std::string_view fromName) {
-  growStandardOutputPipeFor(from);
+MaybeError CopyToStandardOutput(int from, std::string_view fromName, PipeGrowth growth) {
+  struct stat source {};
+  if (fstat(from, &source) != 0) return SystemError("fstat", fromName, errno);
+  if (S_ISDIR(source.st_mode)) {
+    return CopyStream(from, fromName, STDOUT_FILENO, "/dev/stdout");
+  }
+  if (!S_ISREG(source.st_mode)) {
+    std::string message = "read ";
+    message.append(fromName).append(": not a regular file");
+    return Error(std::move(message), EINVAL);
+  }
+  // Opened without waiting; a regular file is read the usual way.
+  const int flags = fcntl(from, F_GETFL);
+  if (flags < 0 || ((flags & O_NONBLOCK) != 0 && fcntl(from, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+    return SystemError("fcntl", fromName, errno);
+  }
+  if (growth == PipeGrowth::kToFit) growStandardOutputPipeFor(source.st_size);
   return CopyStream(from, fromName, STDOUT_FILENO, "/dev/stdout");
 }
 

@@ -13,14 +13,23 @@ namespace tarnwick::common {
 // that failed: "read FROMNAME: ..." or "write TONAME: ...".
 MaybeError CopyStream(int from, std::string_view fromName, int to, std::string_view toName);
 
-// The same into a new file, written from its start, that is flushed to disk
-// afterwards: its content is written out while the copy goes on.
-MaybeError CopyStreamIntoNewFile(int from, std::string_view fromName, int to,
-                                 std::string_view toName);
+// No bound on the size of a copy.
+inline constexpr uint64_t kAnySize = UINT64_MAX;
 
-// Copies the file to standard output, growing a pipe there first when the
-// file would not fit in it.
-MaybeError CopyToStandardOutput(int from, std::string_view fromName);
+// The same into a new file, written from its start, that is flushed to disk
+// afterwards: its content is written out while the copy goes on. More than
+// maxSize bytes fail as "write TONAME: file too large".
+MaybeError CopyStreamIntoNewFile(int from, std::string_view fromName, int to,
+                                 std::string_view toName, uint64_t maxSize = kAnySize);
+
+// Whether a pipe on standard output may be grown to fit the file.
+enum class PipeGrowth { kNone, kToFit };
+
+// Copies a file opened by OpenForReading to standard output. Only a regular
+// file is copied: a FIFO can block for ever and a device can stream without
+// end, so anything else fails as "read FROMNAME: not a regular file". A
+// directory is read and fails as reading it does.
+MaybeError CopyToStandardOutput(int from, std::string_view fromName, PipeGrowth growth);
 
 // Writes all of text to standard output; a failure is not reported.
 void WriteStandardOutput(std::string_view text);

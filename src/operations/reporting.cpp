@@ -19,13 +19,13 @@ int WriteFileError(const common::Error& error, std::string_view notFoundCode,
   return common::kExitFailure;
 }
 
-int CopyFileToStandardOutput(const std::string& path) {
+int CopyFileToStandardOutput(const std::string& path, common::PipeGrowth growth) {
   auto file = common::OpenForReading(path);
   if (!file.Ok()) {
     return WriteFileError(file.GetError(), "UnableToReadFileFileNotFound", "FailedToOpenFile");
   }
   // Streamed, never held whole; a directory opens and fails at its first read.
-  if (auto error = common::CopyToStandardOutput(file.Value().Get(), path)) {
+  if (auto error = common::CopyToStandardOutput(file.Value().Get(), path, growth)) {
     common::WriteFatalError("FailedToReadFileContent", *error);
     return common::kExitFailure;
   }

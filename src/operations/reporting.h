@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/streamCopy.h"
 #include "operations/context.h"
 
 namespace tarnwick::operations {
@@ -18,9 +19,9 @@ void RequireParameter(Context& context, bool present, std::string_view flag,
 int WriteFileError(const common::Error& error, std::string_view notFoundCode,
                    std::string_view otherCode);
 
-// Streams the file at path to standard output; a failure is reported with
-// "UnableToReadFileFileNotFound", "FailedToOpenFile" or
+// Streams the regular file at path to standard output; a failure is
+// reported with "UnableToReadFileFileNotFound", "FailedToOpenFile" or
 // "FailedToReadFileContent". Yields the exit status.
-int CopyFileToStandardOutput(const std::string& path);
+int CopyFileToStandardOutput(const std::string& path, common::PipeGrowth growth);
 
 }  // namespace tarnwick::operations

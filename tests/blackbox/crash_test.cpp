@@ -97,7 +97,7 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
     if (std::bernoulli_distribution(0.2)(random)) {
       sleepMicroseconds(std::uniform_int_distribution<long>(0, runMicroseconds)(random));
     } else {
-      ASSERT_TRUE(AwaitTemporary(directory)) << "round " << round;
+      ASSERT_TRUE(AwaitTemporary(running.pid, directory)) << "round " << round;
       if (std::bernoulli_distribution(0.7)(random)) {
         writeAll(running.input, input.substr(cut));
         close(running.input);
@@ -149,6 +149,39 @@ TEST(Crash, KilledIdentifierWritesLeaveTheOldContentOrTheNew) {
   Invocation root;
   root.args = {"-operation", "write-sitekeep-identifier"};
   killRepeatedly(root, "/root", ".sitekeep-identifier");
+}
+
+// A root write killed while its input trickles in leaves nothing behind:
+// the temporary has no name until its content is complete, so /root holds
+// exactly the old file and nothing else after every kill.
+TEST(Crash, KilledSlowRootWriteLeavesNoTemporary) {
+  const std::string path = "/root/.sitekeep-identifier";
+  WriteFile(path, "root's first", 0600, 0, 0);
+  const std::vector<std::string> names = ListDirectory("/root");
+  Invocation root;
+  root.args = {"-operation", "write-sitekeep-identifier"};
+
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const int rounds = Sanitized() ? 20 : 60;
+  for (int round = 0; round < rounds; ++round) {
+    Running running = StartTarnwick(root);
+    ASSERT_TRUE(AwaitTemporary(running.pid, "/root")) << "round " << round;
+    // At most 8 pieces of 64 KiB: well within the bound.
+    const int pieces = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int piece = 0; piece < pieces; ++piece) {
+      writeAll(running.input,
+               std::string(std::uniform_int_distribution<size_t>(1, 65536)(random), 'k'));
+      sleepMicroseconds(std::uniform_int_distribution<long>(0, 2000)(random));
+    }
+    kill(running.pid, SIGKILL);
+    Outcome outcome = FinishTarnwick(running);
+    EXPECT_EQ(outcome.status, 128 + SIGKILL) << outcome.err;
+    EXPECT_EQ(contentOf(path), "root's first") << "round " << round;
+    EXPECT_EQ(ListDirectory("/root"), names) << "round " << round;
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 // Shorthands for the file operation tests: everything runs as alice.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -58,12 +61,29 @@ inline std::vector<std::string> TemporariesIn(const std::string& directory) {
   return found;
 }
 
-// Waits until a temporary appears in the directory, which a writer creates
-// before it reads its input; false if none does within a minute, which only
-// a very busy machine needs.
-inline bool AwaitTemporary(const std::string& directory) {
+// Whether the process holds a file in the directory open: the writer's
+// temporary, named or not ("DIRECTORY/#INODE (deleted)").
+inline bool HoldsFileIn(pid_t pid, const std::string& directory) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* listing = opendir(descriptors.c_str());
+  bool found = false;
+  while (listing != nullptr && !found) {
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    char target[PATH_MAX] = {};
+    found = readlink((descriptors + entry->d_name).c_str(), target, sizeof target - 1) > 0 &&
+            std::string_view(target).starts_with(directory + "/");
+  }
+  if (listing != nullptr) closedir(listing);
+  return found;
+}
+
+// Waits until the writer has created its temporary in the directory, which
+// it does before it reads its input; false if it does not within a minute,
+// which only a very busy machine needs.
+inline bool AwaitTemporary(pid_t pid, const std::string& directory) {
   for (int i = 0; i < 120'000; ++i) {
-    if (!TemporariesIn(directory).empty()) return true;
+    if (HoldsFileIn(pid, directory)) return true;
     usleep(500);
   }
   return false;

@@ -267,8 +267,7 @@ TEST(HostileStart, ClosedStandardStreams) {
     SCOPED_TRACE("closed " + std::to_string(fd));
     Running running = StartTarnwick(preparedAs(AsAlice("create-file", Home("f")), closing(fd)));
     ASSERT_EQ(write(running.input, "new ", 4), 4);
-    ASSERT_TRUE(AwaitTemporary(kHome));
-    ASSERT_EQ(TemporariesIn(kHome).size(), 1U);
+    ASSERT_TRUE(AwaitTemporary(running.pid, kHome));
     for (int stream : {0, 1, 2}) {
       char target[PATH_MAX] = {};
       std::string link = "/proc/" + std::to_string(running.pid) + "/fd/" + std::to_string(stream);

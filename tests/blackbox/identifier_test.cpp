@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,69 @@ TEST(SitekeepIdentifier, WriteIgnoresTheWorkDirAndFailsWithTheWritersOneLine) {
   ExpectFailure(outcome, ErrorLine("FailedToCreateTemporaryFile",
                                    "open /home/alice/.temp.N..sitekeep-identifier: permission denied"));
   EXPECT_EQ(ReadFile(kAliceFile), "new");
+}
+
+// Root's writes escape quotas and the blocks reserved for root: the caller
+// may hand root at most 1 MiB, also from an input without end. The
+// account's own write has no such bound.
+TEST(SitekeepIdentifier, RootsWriteTakesAtMostOneMebibyte) {
+  constexpr size_t kMebibyte = 1024 * 1024;
+  // Small, so that an unbounded write ends as a full disk, not a full memory.
+  ASSERT_EQ(mount("tarnwick-small-root", "/root", "tmpfs", 0, "size=4m,mode=0700"), 0);
+  WriteFile(kRootFile, "root's first", 0600, 0, 0);
+  const std::vector<std::string> names = ListDirectory("/root");
+  Invocation endless = Identifier("write");
+  endless.prepare = [] {
+    int zero = open("/dev/zero", O_RDONLY);
+    if (zero < 0 || dup2(zero, STDIN_FILENO) < 0) _exit(126);
+  };
+  for (const Invocation& tooLarge : {Identifier("write", "", std::string(kMebibyte + 1, 'x')),
+                                     endless}) {
+    Outcome outcome = RunTarnwick(tooLarge);
+    outcome.err = MaskClock(outcome.err);
+    ExpectFailure(outcome, ErrorLine("FailedToWriteIntoTemporaryFile",
+                                     "write /root/.temp.N..sitekeep-identifier: file too large"));
+    EXPECT_TRUE(ReadFile(kRootFile) == "root's first");
+    EXPECT_EQ(ListDirectory("/root"), names);
+  }
+
+  const std::string whole(kMebibyte, 'w');
+  ExpectSuccess(RunTarnwick(Identifier("write", "", whole)));
+  EXPECT_TRUE(ReadFile(kRootFile) == whole);
+  const std::string larger(kMebibyte + 1, 'a');
+  ExpectSuccess(RunTarnwick(Identifier("write", "alice", larger)));
+  EXPECT_TRUE(ReadFile(kAliceFile) == larger);
+}
+
+// Grown by root, the caller's pipe would escape the caller's own pipe
+// allowance; only the account's read grows it, under the account's.
+TEST(SitekeepIdentifier, OnlyTheAccountsReadGrowsThePipe) {
+  int fresh[2];
+  ASSERT_EQ(pipe2(fresh, O_CLOEXEC), 0);
+  const int defaultSize = fcntl(fresh[0], F_GETPIPE_SZ);
+  close(fresh[0]);
+  close(fresh[1]);
+  const std::string large(8 * static_cast<size_t>(defaultSize), 'p');
+  WriteFile(kRootFile, large, 0600, 0, 0);
+  WriteFile(kAliceFile, large, 0600);
+
+  for (const std::string user : {"", "alice"}) {
+    SCOPED_TRACE("user '" + user + "'");
+    Running running = StartTarnwick(Identifier("read", user));
+    // The pipe has its final size once the first byte has come through.
+    char first = 0;
+    ASSERT_EQ(read(running.output, &first, 1), 1);
+    const int size = fcntl(running.output, F_GETPIPE_SZ);
+    Outcome outcome = FinishTarnwick(running);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(first + outcome.out == large) << outcome.out.size();
+    if (user.empty()) {
+      EXPECT_EQ(size, defaultSize);
+    } else {
+      EXPECT_GT(size, defaultSize);
+    }
+  }
 }
 
 // An account whose home is empty in the user database: the bare name,

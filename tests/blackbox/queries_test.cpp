@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +57,67 @@ TEST(ReadFile, FollowsLinksAndFailsInTheCopyForADirectory) {
   EXPECT_EQ(directory.err,
             ErrorLine("FailedToReadFileContent", "read /home/alice/d: is a directory"));
   EXPECT_EQ(directory.status, 42);
+}
+
+void makeFifo(const std::string& path, uid_t owner = kAlice) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0640), 0) << path;
+  ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
+}
+
+// Runs with standard output into a file that may grow to 64 KiB at most, so
+// that a read without end fails at once instead of filling memory.
+Outcome runIntoBoundedFile(Invocation invocation) {
+  const std::string output = "/srv/output";
+  WriteFile(output, "", 0600, 990, 990);  // the caller's
+  invocation.prepare = [output] {
+    const rlimit limit{65536, 65536};
+    int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  };
+  Outcome outcome = RunTarnwick(invocation);
+  outcome.out = ReadFile(output);
+  return outcome;
+}
+
+// An account's FIFO or device holds nothing up: no operation waits for a
+// writer, and only a regular file is copied, so no read goes on without end.
+TEST(Inspecting, NeitherWaitsOnAFifoNorCopiesADevice) {
+  makeFifo(Home("fifo"));
+  makeFifo(Home(".sitekeep-identifier"));
+  makeFifo("/root/.sitekeep-identifier", 0);
+  MakeLink("/dev/zero", Home("zero"));
+  Invocation rootRead;
+  rootRead.args = {"-operation", "read-sitekeep-identifier"};
+
+  struct Case {
+    const char* name;
+    Invocation invocation;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const auto notRegular = [](const std::string& path) {
+    return ErrorLine("FailedToReadFileContent", "read " + path + ": not a regular file");
+  };
+  const Case cases[] = {
+      {"read-file of a FIFO", AsAlice("read-file", Home("fifo")), "", notRegular(Home("fifo")), 42},
+      {"read-file of /dev/zero", AsAlice("read-file", Home("zero")), "", notRegular(Home("zero")),
+       42},
+      {"the account's identifier", AsAlice("read-sitekeep-identifier", ""), "",
+       notRegular(Home(".sitekeep-identifier")), 42},
+      {"root's identifier", rootRead, "", notRegular("/root/.sitekeep-identifier"), 42},
+      {"is-exist", AsAlice("is-exist", Home("fifo")), "1\n", "", 0},
+      {"list", AsAlice("list", Home("fifo")), "",
+       ErrorLine("FailedToListDirectory", "getdents64 /home/alice/fifo: not a directory"), 42},
+      {"file-mode", AsAlice("file-mode", Home("fifo")), "640\n", "", 0},
+      {"file-size", AsAlice("file-size", Home("fifo")), "0\n", "", 0},
+  };
+  for (const Case& entry : cases) {
+    Outcome outcome = runIntoBoundedFile(entry.invocation);
+    EXPECT_EQ(outcome.out, entry.out) << entry.name;
+    EXPECT_EQ(outcome.err, entry.err) << entry.name;
+    EXPECT_EQ(outcome.status, entry.status) << entry.name;
+  }
 }
 
 // Not found is ENOENT alone: a parent that is a file, or a path that may not

@@ -148,24 +148,20 @@ TEST(CreateFile, RefusesAPathEndingInASlash) {
   EXPECT_EQ(TemporariesIn(kHome), std::vector<std::string>{});
 }
 
-// Success means the directory entry is on disk too: a directory that cannot
-// be opened for its flush fails before anything is replaced.
-TEST(CreateFile, FailsBeforeReplacingWhenTheDirectoryCannotBeFlushed) {
+// A directory that may be written and searched but not read takes the new
+// file; only the flush of the directory is left out there.
+TEST(CreateFile, WritesIntoADirectoryThatMayNotBeRead) {
   MakeDirectory(Home("wx"), 0300);
-  WriteFile(Home("wx/f"), "kept");
-  Outcome outcome = createFile(Home("wx/f"), "new");
-  EXPECT_EQ(outcome.err, ErrorLine("FailedToSyncContentOfTemporaryFileToDisk",
-                                   "open /home/alice/wx: permission denied"));
-  EXPECT_EQ(outcome.status, 42);
-  EXPECT_EQ(ReadFile(Home("wx/f")), "kept");
-  EXPECT_EQ(ListDirectory(Home("wx")), std::vector<std::string>{"f"});
+  WriteFile(Home("wx/f"), "old");
+  expectCreated(createFile(Home("wx/f"), "new"), Home("wx/f"), "new", 0644);
+  expectCreated(createFile(Home("wx/g"), "fresh"), Home("wx/g"), "fresh", 0644);
+  EXPECT_EQ(ListDirectory(Home("wx")), (std::vector<std::string>{"f", "g"}));
 }
 
-// The directory part is cleaned on the text, so through "link/.." the
-// temporary and the target can sit on different file systems and the rename
-// fails. A file target is then untouched; a directory target is gone and
-// the temporary keeps the new content.
-TEST(CreateFile, FailedRenameLosesNothing) {
+// "link/.." leads where the link's target leads, not where the text points:
+// the temporary is made beside the target that the kernel finds, here on
+// another file system than the text's directory.
+TEST(CreateFile, ReplacesWhereTheKernelFindsTheTarget) {
   mountSmall(Home("other"), "1m");
   MakeDirectory(Home("other/sub"));
   MakeLink("/home/alice/other/sub", Home("link"));
@@ -173,26 +169,13 @@ TEST(CreateFile, FailedRenameLosesNothing) {
   MakeDirectory(Home("other/dir"));
   WriteFile(Home("other/dir/f"), "x");
 
-  Outcome file = createFile(Home("link/../file"), "new");
-  EXPECT_EQ(MaskClock(file.err),
-            ErrorLine("FailedToMoveTemporaryFileIntoTargetPath",
-                      "rename /home/alice/.temp.N.file /home/alice/link/../file: "
-                      "invalid cross-device link"));
-  EXPECT_EQ(file.status, 42);
-  EXPECT_EQ(ReadFile(Home("other/file")), "old");
-  EXPECT_EQ(TemporariesIn(kHome), std::vector<std::string>{});
-
-  Outcome directory = createFile(Home("link/../dir"), "new");
-  EXPECT_EQ(MaskClock(directory.err),
-            ErrorLine("FailedToMoveTemporaryFileIntoTargetPath",
-                      "rename /home/alice/.temp.N.dir /home/alice/link/../dir: "
-                      "invalid cross-device link"));
-  EXPECT_EQ(directory.status, 42);
-  EXPECT_FALSE(Exists(Home("other/dir")));
-  std::vector<std::string> kept = TemporariesIn(kHome);
-  ASSERT_EQ(kept.size(), 1U);
-  EXPECT_EQ(MaskClock(kept[0]), ".temp.N.dir");
-  EXPECT_EQ(ReadFile(Home(kept[0])), "new");
+  for (const std::string name : {"file", "dir", "fresh"}) {
+    expectCreated(createFile(Home("link/../" + name), "new " + name), Home("other/" + name),
+                  "new " + name, 0644);
+  }
+  EXPECT_EQ(ListDirectory(Home("other")),
+            (std::vector<std::string>{"dir", "file", "fresh", "sub"}));
+  EXPECT_EQ(ListDirectory(kHome), (std::vector<std::string>{"link", "other"}));
 }
 
 // Readers running beside a stream of replacements always find the file,

@@ -6,23 +6,25 @@
 
 namespace tarnwick::operations::helpers {
 
-int SitekeepIdentifierRead(std::string_view userName) {
+int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
     common::WriteFatalError("FailedToReadSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
-  return CopyFileToStandardOutput(path.Value());
+  return CopyFileToStandardOutput(path.Value(), growth);
 }
 
-int SitekeepIdentifierWrite(std::string_view userName, int input) {
+int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
     common::WriteFatalError("FailedToWriteSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   // The writer has written its own error line.
-  if (common::WriteFileUsingTemporary(path.Value(), input, 0600)) return common::kExitFailure;
+  if (common::WriteFileUsingTemporary(path.Value(), input, 0600, maxSize)) {
+    return common::kExitFailure;
+  }
   return common::kExitSuccess;
 }
 

@@ -3,6 +3,10 @@
 
 namespace tarnwick::operations::root {
 
-int SitekeepIdentifierRead::Run(Context& /*context*/) const { return helpers::SitekeepIdentifierRead("root"); }
+// The caller's pipe stays as it is: grown by root, it would escape the
+// caller's own pipe allowance.
+int SitekeepIdentifierRead::Run(Context& /*context*/) const {
+  return helpers::SitekeepIdentifierRead("root", common::PipeGrowth::kNone);
+}
 
 }  // namespace tarnwick::operations::root

@@ -1,12 +1,21 @@
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "operations/helpers/sitekeepIdentifier.h"
 #include "operations/root/operations.h"
 
 namespace tarnwick::operations::root {
+namespace {
+
+// Root's writes escape quotas and the blocks reserved for root, so the
+// caller must not be able to fill root's file system through them.
+constexpr uint64_t kMaxSize = uint64_t{1024} * 1024;
+
+}  // namespace
 
 int SitekeepIdentifierWrite::Run(Context& /*context*/) const {
-  return helpers::SitekeepIdentifierWrite("root", STDIN_FILENO);
+  return helpers::SitekeepIdentifierWrite("root", STDIN_FILENO, kMaxSize);
 }
 
 }  // namespace tarnwick::operations::root

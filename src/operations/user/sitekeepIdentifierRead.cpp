@@ -4,7 +4,7 @@
 namespace tarnwick::operations::user {
 
 int SitekeepIdentifierRead::Run(Context& context) const {
-  return helpers::SitekeepIdentifierRead(context.GetUserName());
+  return helpers::SitekeepIdentifierRead(context.GetUserName(), common::PipeGrowth::kToFit);
 }
 
 }  // namespace tarnwick::operations::user
