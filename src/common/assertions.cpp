@@ -38,7 +38,7 @@ std::string threeIds(unsigned real, unsigned effective, unsigned saved) {
   return std::to_string(real) + " " + std::to_string(effective) + " " + std::to_string(saved);
 }
 
-// The real id as the design words it; an effective or saved id that differs
+// A wrong real id is named alone; an effective or saved id that differs
 // gets the same wording with all three.
 void assertThreeIds(std::string_view code, std::string_view what, unsigned expected,
                     unsigned real, unsigned effective, unsigned saved) {
