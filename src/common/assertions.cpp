@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,17 @@ std::string expectedButActually(std::string_view what, std::string_view expected
   return message;
 }
 
+std::string hex(uint64_t value) {
+  char digits[16];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);
+  return "0x" + std::string(digits, end);
+}
+
 std::string threeIds(unsigned real, unsigned effective, unsigned saved) {
   return std::to_string(real) + " " + std::to_string(effective) + " " + std::to_string(saved);
 }
 
-// The real id as the design words it; an effective or saved id that differs
+// A wrong real id is named alone; an effective or saved id that differs
 // gets the same wording with all three.
 void assertThreeIds(std::string_view code, std::string_view what, unsigned expected,
                     unsigned real, unsigned effective, unsigned saved) {
@@ -106,13 +113,10 @@ void AssertNoCapabilities() {
   if (!sets.Ok()) ExitWithError("InvalidUid", sets.GetError().Message());
   const CapabilitySets& held = sets.Value();
   if (held.Permitted == 0 && held.Effective == 0 && held.Inheritable == 0) return;
-  char actual[96];
-  std::snprintf(actual, sizeof actual, "permitted %#llx, effective %#llx, inheritable %#llx",
-                static_cast<unsigned long long>(held.Permitted),
-                static_cast<unsigned long long>(held.Effective),
-                static_cast<unsigned long long>(held.Inheritable));
-  ExitWithError("InvalidUid",
-                std::string("capabilities are expected to be none, but are actually ") + actual);
+  std::string message = "capabilities are expected to be none, but are actually permitted ";
+  message.append(hex(held.Permitted)).append(", effective ").append(hex(held.Effective));
+  message.append(", inheritable ").append(hex(held.Inheritable));
+  ExitWithError("InvalidUid", message);
 }
 
 void AssertFileExtensionsSame(std::string_view first, std::string_view second) {
