@@ -84,7 +84,8 @@ class TemporaryFile {
   // CAP_DAC_READ_SEARCH. False when neither is possible.
   bool Link() {
     char procPath[32];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_.Get());
+    // Always fits: 14 bytes and at most 10 digits.
+    (void)std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_.Get());
     named_ = linkat(AT_FDCWD, procPath, directory_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
              linkat(fd_.Get(), "", directory_, name_.c_str(), AT_EMPTY_PATH) == 0;
     return named_;
