@@ -46,7 +46,9 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view base) {
 Result<UniqueFd> LockWriters(std::string_view path) {
   const std::string directoryPath = GetDirectoryPart(path);
   UniqueFd directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.Valid()) return SystemError("open", directoryPath, errno);
+  // Nor can a temporary be made there: the writer reports that as it does
+  // for every target.
+  if (!directory.Valid()) return directory;
   // Waits as long as the writer before holds it: the caller, who started
   // both, can end either.
   int locked;

@@ -14,7 +14,8 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view base);
 // Makes the writers of path run one at a time: takes an exclusive lock on
 // the directory that holds path, waiting while another writer holds it, and
 // then removes the temporaries of path that writers killed between naming
-// them and the rename left there. The lock lasts as long as the descriptor.
+// them and the rename left there. The lock lasts as long as the descriptor;
+// none is taken, and none needed, when the directory cannot be opened.
 // "CALL DIRECTORY: ..." on failure; nothing is written.
 Result<UniqueFd> LockWriters(std::string_view path);
 
