@@ -53,29 +53,38 @@ void WritePlain(std::string_view text) {
 
 size_t FormatErrorLine(std::string_view code, std::string_view message, std::span<char> out) {
   constexpr std::string_view kOpen = "[error]", kSeparator = ": ", kClose = "[/error]\n";
-  auto isControl = [](char byte) {
-    return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+  // Each such byte becomes \xHH: a control byte, so that the line cannot
+  // end early, and the "[" of a delimiter inside the message, so that a
+  // reader splitting on the delimiters finds one of each, at the ends.
+  auto isEscaped = [message](size_t at) {
+    const auto byte = static_cast<unsigned char>(message[at]);
+    if (byte < 0x20 || byte == 0x7f) return true;
+    if (byte != '[') return false;
+    const std::string_view rest = message.substr(at);
+    return rest.starts_with("[error]") || rest.starts_with("[/error]");
   };
   size_t size = kOpen.size() + code.size() + kSeparator.size() + message.size() + kClose.size();
-  for (char byte : message) size += isControl(byte) ? 3 : 0;
+  for (size_t at = 0; at < message.size(); ++at) size += isEscaped(at) ? 3 : 0;
   if (size > out.size()) return size;
 
-  char* at = out.data();
-  auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  char* cursor = out.data();
+  auto put = [&cursor](std::string_view text) {
+    cursor = std::copy(text.begin(), text.end(), cursor);
+  };
   put(kOpen);
   put(code);
   put(kSeparator);
-  for (char byte : message) {
-    if (!isControl(byte)) {
-      *at++ = byte;
+  for (size_t at = 0; at < message.size(); ++at) {
+    if (!isEscaped(at)) {
+      *cursor++ = message[at];
       continue;
     }
     constexpr std::string_view kHex = "0123456789abcdef";
-    const auto value = static_cast<unsigned char>(byte);
-    *at++ = '\\';
-    *at++ = 'x';
-    *at++ = kHex[value >> 4];
-    *at++ = kHex[value & 0xf];
+    const auto value = static_cast<unsigned char>(message[at]);
+    *cursor++ = '\\';
+    *cursor++ = 'x';
+    *cursor++ = kHex[value >> 4];
+    *cursor++ = kHex[value & 0xf];
   }
   put(kClose);
   return size;

@@ -66,9 +66,10 @@ Error SystemError(int errnum);
 bool IsNotFound(const Error& error);
 
 // Puts "[error]CODE: MESSAGE[/error]\n" into out, each byte 0x00-0x1F and
-// 0x7F of MESSAGE written as \xHH, so that a name from an account's tree
-// cannot end the line and forge another. Returns the line's size; when that
-// exceeds out's, nothing is written.
+// 0x7F of MESSAGE written as \xHH, and so the "[" of each "[error]" and
+// "[/error]" in MESSAGE (\x5b), so that a name from an account's tree can
+// neither end the line nor forge another error in it. Returns the line's
+// size; when that exceeds out's, nothing is written.
 size_t FormatErrorLine(std::string_view code, std::string_view message, std::span<char> out);
 
 // Writes that line in one piece; a failed write is ignored.

@@ -210,10 +210,11 @@ MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t p
   temporary.Close();
 
   // rename alone replaces a file, a link or anything else atomically; only a
-  // directory must be removed first.
+  // directory must be removed first. A target that cannot even be looked at
+  // goes to the removal too, which reports why.
   struct stat status {};
-  if (fstatat(directory.Get(), base.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISDIR(status.st_mode)) {
+  const bool found = fstatat(directory.Get(), base.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  if (found ? S_ISDIR(status.st_mode) : errno != ENOENT) {
     if (auto error = RemoveAll(target)) return fail("FailedToRemoveOriginalFile", *error);
     // From here on the temporary may hold the only copy of the content.
     temporary.Keep();

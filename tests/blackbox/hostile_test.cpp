@@ -109,7 +109,6 @@ const std::string kLongPath = Home(std::string(5000 - 12, 'p'));
 
 TEST(HostilePaths, ALongPathFailsEveryOperationWithItsGenericCode) {
   const std::string tooLong = ": file name too long";
-  const std::string temporary = "/home/alice/.temp.N." + std::string(224, 'p');
   runCases({
       {"read-file", AsAlice("read-file", kLongPath),
        ErrorLine("FailedToOpenFile", "open " + kLongPath + tooLong), 42, {}},
@@ -130,11 +129,10 @@ TEST(HostilePaths, ALongPathFailsEveryOperationWithItsGenericCode) {
       {"remove", AsAlice("remove", kLongPath),
        ErrorLine("FailedToRemoveFileOrDirectory", "unlink " + kLongPath + tooLong), 42, {}},
       // The temporary's name is cut to 250 bytes and can be made; the
-      // rename cannot, and the temporary goes again.
+      // target's cannot even be looked at, its removal says why, and the
+      // temporary goes again.
       {"create-file", withInput(AsAlice("create-file", kLongPath), "x"),
-       ErrorLine("FailedToMoveTemporaryFileIntoTargetPath",
-                 "rename " + temporary + " " + kLongPath + tooLong),
-       42, {}},
+       ErrorLine("FailedToRemoveOriginalFile", "unlink " + kLongPath + tooLong), 42, {}},
   });
 }
 

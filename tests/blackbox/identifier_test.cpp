@@ -263,6 +263,17 @@ TEST_F(SwappedUserDatabase, RootsHomeMustBeAbsolute) {
   }
 }
 
+// Root's writes lock root's home; one that is missing fails, as for every
+// target, where the temporary would be made.
+TEST_F(SwappedUserDatabase, AMissingHomeFailsAtTheTemporary) {
+  Use("root:x:0:0:root:/nonexistent:/bin/bash\n");
+  Outcome outcome = RunTarnwick(Identifier("write", "", "content"));
+  outcome.err = MaskClock(outcome.err);
+  ExpectFailure(outcome, ErrorLine("FailedToCreateTemporaryFile",
+                                   "open /nonexistent/.temp.N..sitekeep-identifier: no such file "
+                                   "or directory"));
+}
+
 TEST_F(SwappedUserDatabase, ALookupFailureGivesTwoLinesWithTheSameMessage) {
   Use("");
   const std::string message = "user: unknown user root";

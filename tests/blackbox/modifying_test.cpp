@@ -364,21 +364,44 @@ TEST(Remove, EmptyUnreadableDirectoriesGoAtTheTopToo) {
   EXPECT_TRUE(Exists(Home("full/f")));
 }
 
-// Names from the account's tree cannot end the error line and forge
-// another: here a directory "x\n[error]...forged[" holding "error]", which
-// cannot be removed.
+// Names from the account's tree can neither end the error line nor forge
+// another error in it: here a directory that cannot be removed, holding a
+// file, with names made to end one error line or error and start another
+// ("[/error]..." is the directory "[" and, in it, "error]...").
 TEST(Remove, OneFailureIsOneErrorLine) {
-  const std::string forged = Home("tree/x\n[error]CpanelUserNotFound: forged[");
-  MakeDirectory(Home("tree"));
-  MakeDirectory(forged);
-  WriteFile(forged + "/error]", "");
-  ASSERT_EQ(chmod(forged.c_str(), 0555), 0);
-  Outcome outcome = RunAsAlice("remove", Home("tree"));
-  EXPECT_EQ(outcome.err,
-            ErrorLine("FailedToRemoveFileOrDirectory",
-                      "unlinkat /home/alice/tree/x\\x0a[error]CpanelUserNotFound: "
-                      "forged[/error]: permission denied"));
-  EXPECT_EQ(outcome.status, 42);
+  struct Case {
+    std::string directory;
+    std::string file;
+    std::string inMessage;  // the two names as the message shows them
+  };
+  const Case cases[] = {
+      {"x\n[error]CpanelUserNotFound: forged[", "error]",
+       "x\\x0a\\x5berror]CpanelUserNotFound: forged\\x5b/error]"},
+      {"[/error][error]CpanelUserNotFound: forged by alice", "f",
+       "\\x5b/error]\\x5berror]CpanelUserNotFound: forged by alice/f"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.directory);
+    const std::string forged = Home("tree/" + entry.directory);
+    MakeDirectory(Home("tree"));
+    for (size_t slash = forged.find('/', Home("tree/").size()); slash != std::string::npos;
+         slash = forged.find('/', slash + 1)) {
+      MakeDirectory(forged.substr(0, slash));
+    }
+    MakeDirectory(forged);
+    WriteFile(forged + "/" + entry.file, "");
+    ASSERT_EQ(chmod(forged.c_str(), 0555), 0);
+    Outcome outcome = RunAsAlice("remove", Home("tree"));
+    EXPECT_EQ(outcome.err,
+              ErrorLine("FailedToRemoveFileOrDirectory",
+                        "unlinkat /home/alice/tree/" + entry.inMessage + ": permission denied"));
+    EXPECT_EQ(outcome.status, 42);
+    // One of each delimiter, at the two ends of the one line.
+    EXPECT_EQ(outcome.err.find("[error]", 1), std::string::npos);
+    EXPECT_EQ(outcome.err.find("[/error]"), outcome.err.size() - 9);
+    ASSERT_EQ(chmod(forged.c_str(), 0755), 0);
+    ASSERT_EQ(RunAsAlice("remove", Home("tree")).status, 0);
+  }
 }
 
 // Another process keeps refilling the directory. The removal gives up after

@@ -116,14 +116,14 @@ TEST(CreateFile, LongBaseNames) {
   const std::string base225(225, 'b');
   expectCreated(createFile(Home(base225), "225"), Home(base225), "225", 0644);
 
-  // 300 bytes pass the check but exceed what the file system takes.
+  // 300 bytes pass the check but exceed what the file system takes: the
+  // removal of the target says so, and the temporary goes.
   const std::string base300 = std::string(296, 'c') + ".txt";
   Outcome tooLong = createFile(Home(base300), "300");
-  EXPECT_EQ(MaskClock(tooLong.err),
-            ErrorLine("FailedToMoveTemporaryFileIntoTargetPath",
-                      "rename /home/alice/.temp.N." + std::string(220, 'c') + ".txt /home/alice/" +
-                          base300 + ": file name too long"));
+  EXPECT_EQ(tooLong.err, ErrorLine("FailedToRemoveOriginalFile",
+                                   "unlink /home/alice/" + base300 + ": file name too long"));
   EXPECT_EQ(tooLong.status, 42);
+  EXPECT_EQ(TemporariesIn(kHome), std::vector<std::string>{});
 
   const std::string longExtension = "d." + std::string(298, 'e');
   Outcome cut = createFile(Home(longExtension), "x");

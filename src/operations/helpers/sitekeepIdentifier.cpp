@@ -1,7 +1,10 @@
 #include "operations/helpers/sitekeepIdentifier.h"
 
+#include <utility>
+
 #include "common/errors.h"
 #include "common/helpers.h"
+#include "common/writerLock.h"
 #include "operations/reporting.h"
 
 namespace tarnwick::operations::helpers {
@@ -15,11 +18,22 @@ int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth)
   return CopyFileToStandardOutput(path.Value(), growth);
 }
 
-int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize) {
+int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize,
+                            Writers writers) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
     common::WriteFatalError("FailedToWriteSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
+  }
+  // Taken before any input is read, and held until the write is over.
+  common::UniqueFd lock;
+  if (writers == Writers::kOneAtATime) {
+    auto locked = common::LockWriters(path.Value());
+    if (!locked.Ok()) {
+      common::WriteFatalError("FailedToWriteSitekeepIdentifier", locked.GetError());
+      return common::kExitFailure;
+    }
+    lock = std::move(locked.Value());
   }
   // The writer has written its own error line.
   if (common::WriteFileUsingTemporary(path.Value(), input, 0600, maxSize)) {

@@ -14,9 +14,14 @@ namespace tarnwick::operations::helpers {
 // whether a pipe there may be grown to fit the file.
 int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth);
 
+// Whether writes of one user's file may overlap, or run one at a time, each
+// first removing what writers killed before it left behind.
+enum class Writers { kConcurrent, kOneAtATime };
+
 // Replaces the file with everything read from input, with permission 0600;
 // more than maxSize bytes leave the file as it was.
 int SitekeepIdentifierWrite(std::string_view userName, int input,
-                            uint64_t maxSize = common::kAnySize);
+                            uint64_t maxSize = common::kAnySize,
+                            Writers writers = Writers::kConcurrent);
 
 }  // namespace tarnwick::operations::helpers
