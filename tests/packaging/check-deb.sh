@@ -31,7 +31,7 @@ check Maintainer "sitekeep engineering <engineering@sitekeep.invalid>" "$(field 
 check "Description synopsis" "Setuid-root helper of the sitekeep hosting product on cPanel servers" \
   "$(field Description | head -n 1)"
 # glibc alone (libstdc++ and libgcc are linked into the binary), at a floor
-# that EL8's 2.28 meets.
+# that the oldest glibc served, 2.28, meets.
 depends=$(field Depends)
 check Depends "libc6 (>= N)" "$(printf '%s\n' "$depends" | sed -E 's/^libc6 \(>= [0-9.]+\)$/libc6 (>= N)/')"
 floor=$(printf '%s\n' "$depends" | sed -E 's/^libc6 \(>= ([0-9.]+)\)$/\1/')
