@@ -49,6 +49,19 @@ set(TARNWICK_RPM_LICENSE "${CMAKE_BINARY_DIR}/packaging/rpm/license")
 file(COPY "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${TARNWICK_RPM_LICENSE}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+# A portable build names in the changelogs what it was built with, so that it
+# can be repeated: the compiler and the sysroot's packages (scripts/sysroot).
+set(TARNWICK_BUILT_WITH "")
+set(TARNWICK_SYSROOT_PACKAGES "")
+if(CMAKE_SYSROOT)
+  file(STRINGS "${CMAKE_SYSROOT}/.packages" TARNWICK_SYSROOT_PACKAGES)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SYSROOT}/.packages")
+  get_filename_component(_suite "${CMAKE_SYSROOT}" NAME)
+  string(REPLACE GNU GCC _compiler "${CMAKE_CXX_COMPILER_ID}")
+  set(TARNWICK_BUILT_WITH
+      "Built by ${_compiler} ${CMAKE_CXX_COMPILER_VERSION} against Debian ${_suite}'s packages:")
+endif()
+
 # Read by cpack for each package format: the time stamps and the files that
 # only one format carries.
 configure_file("${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake.in" "${CMAKE_BINARY_DIR}/CPackProject.cmake" @ONLY)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The .deb: file list with modes and owners, control fields, the post-install
 # script, the manual page, the licence and the changelog inside.
-# Usage: check-deb.sh PACKAGES SOURCE_DIR
+# Usage: check-deb.sh PACKAGES SOURCE_DIR SYSROOT
 set -u
 . "$(dirname "$0")/lib.sh"
 deb=$(echo "$1"/tarnwick_*.deb)
@@ -30,8 +30,12 @@ check Package tarnwick "$(field Package)"
 check Maintainer "sitekeep engineering <engineering@sitekeep.invalid>" "$(field Maintainer)"
 check "Description synopsis" "Setuid-root helper of the sitekeep hosting product on cPanel servers" \
   "$(field Description | head -n 1)"
-# glibc alone: libstdc++ and libgcc are linked into the binary.
-check Depends "libc6 (>= N)" "$(field Depends | sed -E 's/^libc6 \(>= [0-9.]+\)$/libc6 (>= N)/')"
+# glibc alone (libstdc++ and libgcc are linked into the binary), at a floor
+# that the oldest glibc served, 2.28, meets.
+depends=$(field Depends)
+check Depends "libc6 (>= N)" "$(printf '%s\n' "$depends" | sed -E 's/^libc6 \(>= [0-9.]+\)$/libc6 (>= N)/')"
+floor=$(printf '%s\n' "$depends" | sed -E 's/^libc6 \(>= ([0-9.]+)\)$/\1/')
+dpkg --compare-versions "$floor" le 2.28 || check "libc6 floor at most 2.28" "2.28 or older" "$floor"
 
 control=$(mktemp -d)
 trap 'rm -rf "$control"' EXIT
@@ -51,6 +55,10 @@ check "copyright names LICENSE's licence" "License: $(head -n 1 "$2/LICENSE")" \
   "$(printf '%s\n' "$copyright" | grep '^License:')"
 check "copyright quotes LICENSE" "$(tail -n +3 "$2/LICENSE" | sed -e 's/^$/./' -e 's/^/ /')" \
   "$(printf '%s\n' "$copyright" | sed -n '/^License:/,$p' | tail -n +2)"
+changelog=$(payload ./usr/share/doc/tarnwick/changelog.Debian.gz | gzip -dc)
 check "changelog names this version" "tarnwick ($(field Version)) stable; urgency=medium" \
-  "$(payload ./usr/share/doc/tarnwick/changelog.Debian.gz | gzip -dc | head -n 1)"
+  "$(printf '%s\n' "$changelog" | head -n 1)"
+# The sysroot's packages, by name and version, so that the build can be repeated.
+check "changelog names the sysroot's packages" "$(sed 's/^/      /' "$3/.packages")" \
+  "$(printf '%s\n' "$changelog" | sed -n '/^  \* Built by .* against Debian [a-z]*.s packages:$/,/^$/p' | sed -e 1d -e '$d')"
 finish

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The .rpm: file list with modes and owners, requirements, metadata and the
-# verify flags of the binary, whose group and mode %post sets.
-# Usage: check-rpm.sh PACKAGES SOURCE_DIR
+# verify flags of the binary, whose group and mode %post sets, and the
+# changelog that names the build's sysroot.
+# Usage: check-rpm.sh PACKAGES SOURCE_DIR SYSROOT
 set -u
 . "$(dirname "$0")/lib.sh"
 rpm=$(echo "$1"/tarnwick-*.rpm)
@@ -24,11 +25,18 @@ check Summary "Setuid-root helper of the sitekeep hosting product on cPanel serv
 check "License is LICENSE's first line" "$(head -n 1 "$2/LICENSE")" "$(query '%{LICENSE}')"
 check "LICENSE is marked %license" "/usr/share/licenses/tarnwick/LICENSE" "$(rpm -qp --licensefiles "$rpm")"
 check Relocations "(none)" "$(query '%{PREFIXES}')"
-# glibc alone (and the shell for %post): rpmbuild's libc.so.6 symbol
+# glibc alone (and the shell for %post): rpmbuild's libc.so.6 and libdl.so.2 symbol
 # requirements are all glibc's.
 check "Requires beyond glibc" "" \
-  "$(rpm -qpR "$rpm" | grep -v -E '^(glibc|/bin/sh|libc\.so\.6(\(.*\))?\(64bit\)|rtld\(GNU_HASH\)|rpmlib\(.*\) <= .*)$')"
+  "$(rpm -qpR "$rpm" | grep -v -E '^(glibc|/bin/sh|(libc\.so\.6|libdl\.so\.2)(\(.*\))?\(64bit\)|rtld\(GNU_HASH\)|rpmlib\(.*\) <= .*)$')"
 check "Requires glibc" "glibc" "$(rpm -qpR "$rpm" | grep -x glibc)"
+# Every GLIBC_ version required is one that EL8's glibc 2.28 has.
+check "GLIBC_ versions required beyond 2.28" "" \
+  "$(rpm -qpR "$rpm" | sed -n -E 's/^libc\.so\.6\(GLIBC_([0-9.]+)\)\(64bit\)$/\1/p' |
+     while read -r version; do dpkg --compare-versions "$version" le 2.28 || echo "GLIBC_$version"; done)"
+check "GLIBC_ versions required" yes "$(rpm -qpR "$rpm" | grep -q '(GLIBC_2\.' && echo yes)"
+check "changelog names the sysroot's packages" "$(sed 's/^/    /' "$3/.packages")" \
+  "$(rpm -qp --changelog "$rpm" | sed -n '/^- Built by .* against Debian [a-z]*.s packages:$/,$p' | sed 1d)"
 # rpm -V must not flag what %post changes: RPMVERIFY_GROUP 0x10, MODE 0x40.
 flags=$(rpm -qp --qf '[%{FILEVERIFYFLAGS} %{FILENAMES}\n]' "$rpm" | awk '$2 == "/usr/libexec/tarnwick/tarnwick" { print $1 }')
 check "binary verifies neither group nor mode" 0 $((flags & 0x50))

@@ -1,8 +1,8 @@
-// Calls two functions that glibc 2.28 lacks (getdents64 from 2.30,
-// strerrordesc_np from 2.32) beside two that the check lets pass by name:
-// stat, versioned GLIBC_2.33 but inlined by older headers, and dlopen.
-// Declared weak here, so that the test suite still builds against an older
-// glibc (where the check has nothing to find).
+// Built against the sysroot, calls two functions that glibc 2.28 lacks:
+// getdents64, which the sysroot's glibc 2.31 has (bound to GLIBC_2.30), and
+// strerrordesc_np (2.32), which it lacks, so that the weak declaration links
+// unversioned. stat and dlopen, newer versions of which a current glibc
+// has, stay bound to the versions of the sysroot's glibc.
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
