@@ -8,15 +8,15 @@
 // The identifier file ".sitekeep-identifier" in a user's home directory,
 // read and written with whatever identity the process has; both yield the
 // exit status.
-namespace tarnwick::operations::helpers {
+namespace tarnwick::operations {
 
 // Copies the file's bytes to standard output as they are; growth says
 // whether a pipe there may be grown to fit the file.
-int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth);
+int ReadSitekeepIdentifier(std::string_view userName, common::PipeGrowth growth);
 
 // Replaces the file with everything read from input, with permission 0600;
 // more than maxSize bytes leave the file as it was.
-int SitekeepIdentifierWrite(std::string_view userName, int input,
+int WriteSitekeepIdentifier(std::string_view userName, int input,
                             uint64_t maxSize = common::kAnySize);
 
-}  // namespace tarnwick::operations::helpers
+}  // namespace tarnwick::operations

@@ -1,24 +1,25 @@
-#include "operations/helpers/sitekeepIdentifier.h"
+#include "operations/sitekeepIdentifier.h"
 
 #include "common/errors.h"
-#include "common/helpers.h"
+#include "common/sitekeepIdentifierPath.h"
+#include "common/temporaryFile.h"
 #include "operations/reporting.h"
 
-namespace tarnwick::operations::helpers {
+namespace tarnwick::operations {
 
-int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth) {
+int ReadSitekeepIdentifier(std::string_view userName, common::PipeGrowth growth) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
-    common::WriteFatalError("FailedToReadSitekeepIdentifier", path.GetError());
+    common::WriteError("FailedToReadSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   return CopyFileToStandardOutput(path.Value(), growth);
 }
 
-int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize) {
+int WriteSitekeepIdentifier(std::string_view userName, int input, uint64_t maxSize) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
-    common::WriteFatalError("FailedToWriteSitekeepIdentifier", path.GetError());
+    common::WriteError("FailedToWriteSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   // The writer has written its own error line.
@@ -28,4 +29,4 @@ int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSi
   return common::kExitSuccess;
 }
 
-}  // namespace tarnwick::operations::helpers
+}  // namespace tarnwick::operations
