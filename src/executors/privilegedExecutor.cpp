@@ -1,10 +1,11 @@
+#include "executors/privilegedExecutor.h"
+
 #include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/errors.h"
-#include "executors/executors.h"
 #include "executors/operationTable.h"
 
 namespace tarnwick::executors {

@@ -1,10 +1,11 @@
+#include "executors/userExecutor.h"
+
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/errors.h"
 #include "common/users.h"
-#include "executors/executors.h"
 #include "executors/operationTable.h"
 
 namespace tarnwick::executors {
