@@ -5,11 +5,17 @@
 #
 # A staged install (DESTDIR set, as CPack and distribution builds do) leaves
 # the owner alone and the mode 0755: the group that counts is the one on the
-# target server, so the package's post-install script decides there.
+# target server, so the package's post-install script decides there. The
+# policy is written once, in that script (cmake/postinst.in); a real install
+# runs it on the installed binary.
+set(TARNWICK_PACKAGED_BINARY [["$1"]])
+set(TARNWICK_STATOVERRIDE_CHECK "")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/postinst.in" "${CMAKE_BINARY_DIR}/install/setuid" @ONLY)
 install(TARGETS tarnwick RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tarnwick"
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                     WORLD_READ WORLD_EXECUTE)
 install(CODE "set(TARNWICK_LIBEXEC \"${CMAKE_INSTALL_LIBEXECDIR}\")")
+install(CODE "set(TARNWICK_SETUID_SCRIPT \"${CMAKE_BINARY_DIR}/install/setuid\")")
 install(CODE [[
   if(IS_ABSOLUTE "${TARNWICK_LIBEXEC}")
     set(_binary "$ENV{DESTDIR}${TARNWICK_LIBEXEC}/tarnwick/tarnwick")
@@ -19,15 +25,12 @@ install(CODE [[
   if(NOT "$ENV{DESTDIR}" STREQUAL "")
     message(STATUS "Staged install: ${_binary} left 0755; owner, group and setuid bit are set on the server")
   else()
-    # chown clears the setuid bit, so the mode comes second.
-    execute_process(COMMAND getent group sitekeep RESULT_VARIABLE _no_group OUTPUT_QUIET ERROR_QUIET)
-    if(_no_group EQUAL 0)
-      execute_process(COMMAND chown root:sitekeep "${_binary}" COMMAND_ERROR_IS_FATAL ANY)
-      execute_process(COMMAND chmod 4750 "${_binary}" COMMAND_ERROR_IS_FATAL ANY)
-    else()
-      message(WARNING "group sitekeep does not exist: installing ${_binary} with mode 4755; the caller check is the only gate")
-      execute_process(COMMAND chown root:root "${_binary}" COMMAND_ERROR_IS_FATAL ANY)
-      execute_process(COMMAND chmod 4755 "${_binary}" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND sh "${TARNWICK_SETUID_SCRIPT}" "${_binary}" RESULT_VARIABLE _failed
+                    ERROR_VARIABLE _notice ERROR_STRIP_TRAILING_WHITESPACE)
+    if(_failed)
+      message(FATAL_ERROR "setting owner and mode of ${_binary} failed: ${_notice}")
+    elseif(NOT _notice STREQUAL "")
+      message(WARNING "${_notice}")
     endif()
   endif()
 ]])

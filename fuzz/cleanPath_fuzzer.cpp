@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/helpers.h"
+#include "common/paths.h"
 #include "fuzzCheck.h"
 
 namespace {

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::regex pattern("^[A-Za-z_][A-Za-z0-9_]*$");
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   const bool expected = std::regex_search(name.begin(), name.end(), pattern);
-  FUZZ_CHECK(tarnwick::common::posixEnvVarName(name) == expected);
+  FUZZ_CHECK(tarnwick::common::IsPosixEnvVarName(name) == expected);
   return 0;
 }

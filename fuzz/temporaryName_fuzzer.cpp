@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/helpers.h"
+#include "common/paths.h"
+#include "common/temporaryFile.h"
 #include "fuzzCheck.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include "common/environment.h"
 #include "common/parameters.h"
 #include "common/signals.h"
-#include "executors/executors.h"
+#include "executors/privilegedExecutor.h"
+#include "executors/userExecutor.h"
 #include "operations/operationContext.h"
 
 using namespace tarnwick;  // NOLINT(google-build-using-namespace)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include "common/capabilities.h"
 #include "common/errors.h"
 #include "common/fd.h"
-#include "common/helpers.h"
+#include "common/paths.h"
 
 namespace tarnwick::common {
 namespace {
@@ -53,21 +54,6 @@ void assertThreeIds(std::string_view code, std::string_view what, unsigned expec
   }
 }
 
-}  // namespace
-
-void AssertCallerIsSitekeepUser() {
-  auto caller = LookupUserId(getuid());
-  if (!caller.Ok()) ExitWithError("UnableToRetrieveCurrentUser", caller.GetError().Message());
-  if (caller.Value().Username != kServiceAccount) {
-    ExitWithError("PermissionsDenied", "current user is not the sitekeep");
-  }
-}
-
-void AssertRunAsUserIsAllowed(const UserRecord& record) {
-  if (auto error = ValidateRunAsUser(record)) ExitWithError(error->Code, error->Error());
-  assertUserIsPanelUser(record);
-}
-
 void assertUserIsPanelUser(const UserRecord& record) {
   auto refuse = [&record](std::string_view reason) {
     std::string message = "failed to find user ";
@@ -81,6 +67,21 @@ void assertUserIsPanelUser(const UserRecord& record) {
   path.append("/").append(record.Username);
   UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.Valid()) refuse(SystemError("open", path, errno).Message());
+}
+
+}  // namespace
+
+void AssertCallerIsSitekeepUser() {
+  auto caller = LookupUserId(getuid());
+  if (!caller.Ok()) ExitWithError("UnableToRetrieveCurrentUser", caller.GetError().Message());
+  if (caller.Value().Username != kServiceAccount) {
+    ExitWithError("PermissionsDenied", "current user is not the sitekeep");
+  }
+}
+
+void AssertRunAsUserIsAllowed(const UserRecord& record) {
+  if (auto error = ValidateRunAsUser(record)) ExitWithError(error->Code, error->Error());
+  assertUserIsPanelUser(record);
 }
 
 void AssertCorrectGroups(std::span<const gid_t> expected) {
@@ -117,6 +118,20 @@ void AssertNoCapabilities() {
   message.append(hex(held.Permitted)).append(", effective ").append(hex(held.Effective));
   message.append(", inheritable ").append(hex(held.Inheritable));
   ExitWithError("InvalidUid", message);
+}
+
+bool AreEqualGroups(std::span<const gid_t> first, std::span<const gid_t> second) {
+  return std::equal(first.begin(), first.end(), second.begin(), second.end());
+}
+
+std::string FormatGroupIds(std::span<const gid_t> groups) {
+  std::string text = "[";
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string(groups[i]);
+  }
+  text += ']';
+  return text;
 }
 
 void AssertFileExtensionsSame(std::string_view first, std::string_view second) {

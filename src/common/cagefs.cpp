@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/dynamicLibrary.h"
+
 namespace tarnwick::common {
 namespace {
 
@@ -26,8 +28,7 @@ using Jail = int(passwd*, char*);
 
 std::string pid() { return std::to_string(getpid()); }
 
-}  // namespace
-
+// The opened library; ends the process if it does not open.
 void* lve_dlopen() {
   void* handle = dlopen("liblve.so.0", RTLD_LAZY);
   if (handle == nullptr) {
@@ -37,6 +38,7 @@ void* lve_dlopen() {
   return handle;
 }
 
+// 0, or the process has ended.
 int32_t lve_enter(uint32_t uid) {
   if (uid == 0) return 0;
   DynamicLibrary library(lve_dlopen());
@@ -65,6 +67,7 @@ int32_t lve_enter(uint32_t uid) {
   exitPlain("Moving process " + pid() + " to LVE[" + std::to_string(uid) + "] wasn't completed\n");
 }
 
+// 0 inside CageFS (and for uid 0), 2 when disabled for the user, -1 on failure.
 int32_t cagefs_enter(uint32_t uid) {
   if (uid == 0) return 0;
   DynamicLibrary library(lve_dlopen());
@@ -96,6 +99,8 @@ int32_t cagefs_enter(uint32_t uid) {
              "] hasn't been completed: " + errorBuffer + "\n");
   return -1;
 }
+
+}  // namespace
 
 MaybeError CageFsEnter(int64_t uid) {
   lve_enter(static_cast<uint32_t>(uid));

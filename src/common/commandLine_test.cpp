@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/quote.h"
+#include "usageListing.h"
 
 // The expected records name only the fields that differ from the defaults;
 // the others keep their default member initializers on purpose.
@@ -27,31 +28,6 @@ void PrintTo(const Parameters& p, std::ostream* out) {
 
 namespace {
 
-constexpr std::string_view kListing =
-    "Usage of tarnwick:\n"
-    "  -cagefs\n"
-    "    \tEnter into CageFs\n"
-    "  -ea-reference-dir string\n"
-    "    \tDocroot passed to /usr/local/bin/php as --ea-reference-dir for PHP version resolution\n"
-    "  -mode int\n"
-    "    \tFile or directory mode in format 0755\n"
-    "  -operation string\n"
-    "    \tOne of: chmod, create-directory, create-file, file-mode, file-size, is-exist, list, "
-    "read-file, remove, run-wp-cli, touch\n"
-    "  -path string\n"
-    "    \tPath to file or directory\n"
-    "  -php-error-reporting string\n"
-    "    \tPHP error_reporting value (default \"341\")\n"
-    "  -php-max-execution-time int\n"
-    "    \tPHP max_execution_time value (default 60)\n"
-    "  -preserve-environment string\n"
-    "    \tSpecified ENV variables will be preserved for child processes. Provide comma "
-    "separated ENV names. The PATH is always preserved\n"
-    "  -user string\n"
-    "    \tUser login\n"
-    "  -work-dir string\n"
-    "    \tWorking directory\n";
-
 using Arguments = std::vector<const char*>;
 
 ParseOutcome parse(const Arguments& arguments) { return ParseCommandLine(arguments, "tarnwick"); }
@@ -63,7 +39,7 @@ std::string describe(const Arguments& arguments) {
 }
 
 TEST(UsageListing, IsByteExact) {
-  EXPECT_EQ(UsageListing("tarnwick"), kListing);
+  EXPECT_EQ(UsageListing("tarnwick"), UsageFor("tarnwick"));
   EXPECT_EQ(UsageListing("/usr/sbin/tarnwick").substr(0, 29), "Usage of /usr/sbin/tarnwick:\n");
   EXPECT_EQ(UsageListing("").substr(0, 11), "Usage of :\n");
 }
@@ -167,7 +143,7 @@ TEST(CommandLine, ReportsTheFirstErrorAndTheListing) {
     SCOPED_TRACE(describe(c.arguments));
     EXPECT_EQ(outcome.Kind, ParseKind::Error);
     EXPECT_EQ(outcome.Status, 2);
-    EXPECT_EQ(outcome.Diagnostics, c.message + "\n" + std::string(kListing));
+    EXPECT_EQ(outcome.Diagnostics, c.message + "\n" + UsageFor("tarnwick"));
   }
 }
 
@@ -180,7 +156,7 @@ TEST(CommandLine, HelpPrintsTheListingAlone) {
     SCOPED_TRACE(describe(arguments));
     EXPECT_EQ(outcome.Kind, ParseKind::Help);
     EXPECT_EQ(outcome.Status, 0);
-    EXPECT_EQ(outcome.Diagnostics, kListing);
+    EXPECT_EQ(outcome.Diagnostics, UsageFor("tarnwick"));
   }
 }
 

@@ -34,12 +34,6 @@ bool DirectoryReader::Next(DirectoryEntry& entry) {
   }
 }
 
-bool DirectoryReader::Rewind() {
-  offset_ = filled_ = 0;
-  failure_ = 0;
-  return lseek(fd_, 0, SEEK_SET) == 0;
-}
-
 std::unique_ptr<char[]> AllocateDirectoryBuffer() {
   return std::make_unique_for_overwrite<char[]>(kDirectoryBufferSize);
 }

@@ -29,8 +29,6 @@ class DirectoryReader {
   bool Next(DirectoryEntry& entry);
   // The errno of the failed reading; 0 after the end.
   int Failure() const { return failure_; }
-  // Starts again at the first entry. False when the seek fails.
-  bool Rewind();
 
  private:
   int fd_;

@@ -14,7 +14,6 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
   ~DynamicLibrary() { Close(); }
 
-  void* Handle() const { return handle_; }
   void Close() {
     if (handle_ != nullptr) dlclose(handle_);
     handle_ = nullptr;

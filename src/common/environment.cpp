@@ -25,7 +25,7 @@ std::string valueIn(char* const* environment, std::string_view name) {
 
 }  // namespace
 
-bool posixEnvVarName(std::string_view name) {
+bool IsPosixEnvVarName(std::string_view name) {
   if (name.empty() || !isLetterOrUnderscore(name.front())) return false;
   for (char c : name.substr(1)) {
     if (!isLetterOrUnderscore(c) && !isDigit(c)) return false;
@@ -49,7 +49,7 @@ EnvironmentVariables ComposeEnvironmentVariables(std::string_view preserved,
   while (true) {
     size_t comma = preserved.find(',');
     std::string_view piece = preserved.substr(0, comma);
-    if (posixEnvVarName(piece)) {
+    if (IsPosixEnvVarName(piece)) {
       variables[std::string(piece)] = valueIn(environment, piece);
     }
     if (comma == std::string_view::npos) break;

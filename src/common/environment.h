@@ -10,7 +10,7 @@ namespace tarnwick::common {
 using EnvironmentVariables = std::map<std::string, std::string, std::less<>>;
 
 // The whole-name test "^[A-Za-z_][A-Za-z0-9_]*$".
-bool posixEnvVarName(std::string_view name);
+bool IsPosixEnvVarName(std::string_view name);
 
 // The caller's environment as the process started with it, taken away from
 // the process: afterwards the process environment is empty. The entries stay

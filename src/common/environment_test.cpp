@@ -11,10 +11,10 @@ namespace {
 
 TEST(PosixEnvVarName, MatchesTheWholeName) {
   for (const char* name : {"A", "_", "_A1", "path", "LC_ALL", "a9_Z"}) {
-    EXPECT_TRUE(posixEnvVarName(name)) << name;
+    EXPECT_TRUE(IsPosixEnvVarName(name)) << name;
   }
   for (const char* name : {"", "1A", "X-Y", "LANG ", " LANG", "A=B", "HOME\n", "A.B", "\xc3\xa9"}) {
-    EXPECT_FALSE(posixEnvVarName(name)) << name;
+    EXPECT_FALSE(IsPosixEnvVarName(name)) << name;
   }
 }
 

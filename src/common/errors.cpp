@@ -103,7 +103,7 @@ void WriteError(std::string_view code, std::string_view message) {
   WritePlain(line);
 }
 
-void WriteFatalError(std::string_view code, const Error& error) {
+void WriteError(std::string_view code, const Error& error) {
   WriteError(code, error.Message());
 }
 

@@ -72,9 +72,10 @@ bool IsNotFound(const Error& error);
 // size; when that exceeds out's, nothing is written.
 size_t FormatErrorLine(std::string_view code, std::string_view message, std::span<char> out);
 
-// Writes that line in one piece; a failed write is ignored.
+// Writes that line in one piece and returns; a failed write is ignored.
 void WriteError(std::string_view code, std::string_view message);
-void WriteFatalError(std::string_view code, const Error& error);
+// The same with the error's message.
+void WriteError(std::string_view code, const Error& error);
 
 // For the Assert checks: writes the line and ends the process with 42.
 [[noreturn]] void ExitWithError(std::string_view code, std::string_view message);

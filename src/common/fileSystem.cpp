@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/helpers.h"
+#include "common/paths.h"
 
 namespace tarnwick::common {
 

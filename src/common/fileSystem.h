@@ -21,12 +21,6 @@ Result<struct stat> GetStatus(const std::string& path);
 // An existing directory, also behind a symbolic link, is left as it is.
 MaybeError MakeDirectoryAll(std::string_view path, mode_t permission);
 
-// Removes path and everything below it without following any symbolic link.
-// A missing path counts as removed, and "." and paths ending in "/." are
-// refused as an invalid argument. An entry that cannot be removed does not
-// stop the removal of the others; the first failure is returned.
-MaybeError RemoveAll(std::string_view path);
-
 // Sets the umask and puts the previous one back on every way out.
 class UmaskGuard {
  public:

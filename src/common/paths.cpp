@@ -1,7 +1,7 @@
+#include "common/paths.h"
+
 #include <string>
 #include <string_view>
-
-#include "common/helpers.h"
 
 namespace tarnwick::common {
 namespace {
@@ -77,6 +77,13 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
   if (!joined.empty() && joined.back() != '/') joined.push_back('/');
   joined.append(name);
   return joined;
+}
+
+std::string_view GetExtension(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  if (name.find('/', dot) != std::string_view::npos) return {};
+  return name.substr(dot);
 }
 
 }  // namespace tarnwick::common

@@ -1,8 +1,8 @@
+#include "common/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
-
-#include "common/helpers.h"
 
 namespace tarnwick::common {
 namespace {
@@ -60,6 +60,14 @@ TEST(SplitPath, GivesBaseNameAndCleanedDirectory) {
   EXPECT_EQ(GetDirectoryPart("a/b/"), "a/b");
   EXPECT_EQ(TrimTrailingSlashes("a/b//"), "a/b");
   EXPECT_EQ(TrimTrailingSlashes("//"), "/");
+}
+
+TEST(Extension, IsFromTheLastDotWhenNoSlashFollows) {
+  EXPECT_EQ(GetExtension("archive.tar.gz"), ".gz");
+  EXPECT_EQ(GetExtension(".htaccess"), ".htaccess");
+  EXPECT_EQ(GetExtension("README"), "");
+  EXPECT_EQ(GetExtension("a.d/file"), "");
+  EXPECT_EQ(GetExtension("name."), ".");
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "common/directoryEntries.h"
-#include "common/fileSystem.h"
-#include "common/helpers.h"
+#include "common/fd.h"
+#include "common/paths.h"
+#include "common/removeAll.h"
 
 namespace tarnwick::common {
 namespace {

@@ -1,6 +1,8 @@
+#include "common/sitekeepIdentifierPath.h"
+
 #include <string>
 
-#include "common/helpers.h"
+#include "common/paths.h"
 #include "common/quote.h"
 #include "common/users.h"
 
@@ -10,7 +12,7 @@ Result<std::string> GetSitekeepIdentifierFilePath(std::string_view userName) {
   // The plain lookup: its own text, without GetUser's wording.
   auto user = LookupUser(userName);
   if (!user.Ok()) {
-    WriteFatalError("FailedToGetUserHomeDirectory", user.GetError());
+    WriteError("FailedToGetUserHomeDirectory", user.GetError());
     return user.GetError();
   }
   const std::string& home = user.Value().HomeDir;
@@ -18,7 +20,7 @@ Result<std::string> GetSitekeepIdentifierFilePath(std::string_view userName) {
   // put it wherever the caller stands.
   if (userName == "root" && !home.starts_with('/')) {
     Error error("user: home directory " + Quote(home) + " of root is not an absolute path");
-    WriteFatalError("FailedToGetUserHomeDirectory", error);
+    WriteError("FailedToGetUserHomeDirectory", error);
     return error;
   }
   // An account's empty home leaves the bare name, relative to the working

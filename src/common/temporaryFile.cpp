@@ -1,3 +1,5 @@
+#include "common/temporaryFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,8 @@
 
 #include "common/assertions.h"
 #include "common/fd.h"
-#include "common/fileSystem.h"
-#include "common/helpers.h"
+#include "common/paths.h"
+#include "common/removeAll.h"
 #include "common/streamCopy.h"
 
 namespace tarnwick::common {
@@ -116,7 +118,7 @@ Error renameError(const std::string& from, std::string_view to, int errnum) {
 }
 
 MaybeError fail(std::string_view code, Error error) {
-  WriteFatalError(code, error);
+  WriteError(code, error);
   return error;
 }
 
@@ -146,10 +148,6 @@ MaybeError nameByCopy(TemporaryFile& temporary) {
 }
 
 }  // namespace
-
-std::string GetTemporaryFileName(std::string_view baseName) {
-  return GetTemporaryFileName(baseName, readClockNanoseconds());
-}
 
 std::string GetTemporaryFileName(std::string_view baseName, int64_t nanoseconds) {
   char digits[24];

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/fd.h"
-#include "common/helpers.h"
+#include "common/temporaryFile.h"
 
 namespace tarnwick::common {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/directoryEntries.h"
-#include "common/helpers.h"
+#include "common/paths.h"
 
 namespace tarnwick::common {
 namespace {

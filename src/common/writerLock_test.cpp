@@ -4,14 +4,14 @@
 
 #include <string_view>
 
-#include "common/helpers.h"
+#include "common/temporaryFile.h"
 
 namespace tarnwick::common {
 namespace {
 
 TEST(WriterLock, KnowsTheTemporariesOfOneBaseName) {
   constexpr std::string_view kBase = ".sitekeep-identifier";
-  EXPECT_TRUE(IsTemporaryNameOf(GetTemporaryFileName(kBase), kBase));
+  EXPECT_TRUE(IsTemporaryNameOf(GetTemporaryFileName(kBase, 1781234567890123456), kBase));
   struct Case {
     std::string_view name;
     bool temporary;

@@ -1,41 +1,29 @@
+#include "executors/privilegedExecutor.h"
+
 #include <grp.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 #include "common/errors.h"
-#include "executors/executors.h"
-#include "executors/helpers.h"
-#include "operations/root/operations.h"
+#include "executors/operationTable.h"
 
 namespace tarnwick::executors {
-namespace {
-
-constinit const operations::root::SitekeepIdentifierRead kSitekeepIdentifierRead;
-constinit const operations::root::SitekeepIdentifierWrite kSitekeepIdentifierWrite;
-
-constexpr std::array<const operations::Operation*, 2> kPrivilegedOperations = {
-    &kSitekeepIdentifierRead,
-    &kSitekeepIdentifierWrite,
-};
-
-}  // namespace
 
 int ExecutePrivilegedOperation(operations::Context& context) {
-  auto operation = findOperation(context.GetParameters().Operation, kPrivilegedOperations);
+  auto operation = FindOperation(context.GetParameters().Operation, GetPrivilegedOperations());
   if (!operation.Ok()) {
-    common::WriteFatalError("OperationNotFound", operation.GetError());
+    common::WriteError("OperationNotFound", operation.GetError());
     return common::kExitFailure;
   }
 
   const gid_t rootGroup = 0;
   if (setgroups(1, &rootGroup) != 0) {
-    common::WriteFatalError("UnableToSetGroups", common::SystemError(errno));
+    common::WriteError("UnableToSetGroups", common::SystemError(errno));
     return common::kExitFailure;
   }
   if (setgid(rootGroup) != 0) {
-    common::WriteFatalError("UnableToSetGID", common::SystemError(errno));
+    common::WriteError("UnableToSetGID", common::SystemError(errno));
     return common::kExitFailure;
   }
 

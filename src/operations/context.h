@@ -17,7 +17,6 @@ class Context {
   virtual int Exit() = 0;
   // "NAME=value" for each captured variable.
   virtual std::vector<std::string> GetAllEnvironment() const = 0;
-  virtual std::string GetEnvironment(std::string_view name) const = 0;
   virtual const common::Parameters& GetParameters() const = 0;
   virtual const std::string& GetUserName() const = 0;
   virtual const std::string& GetWorkingDirectory() const = 0;

@@ -23,11 +23,6 @@ std::vector<std::string> OperationContext::GetAllEnvironment() const {
   return entries;
 }
 
-std::string OperationContext::GetEnvironment(std::string_view name) const {
-  auto found = EnvironmentVariables.find(name);
-  return found == EnvironmentVariables.end() ? std::string() : found->second;
-}
-
 void OperationContext::ReportError(std::string_view code, std::string message) {
   auto found = Errors.find(code);
   if (found == Errors.end()) found = Errors.emplace(std::string(code), std::vector<std::string>()).first;

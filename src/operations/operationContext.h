@@ -21,7 +21,6 @@ class OperationContext final : public Context {
 
   int Exit() override;
   std::vector<std::string> GetAllEnvironment() const override;
-  std::string GetEnvironment(std::string_view name) const override;
   const common::Parameters& GetParameters() const override { return Parameters; }
   const std::string& GetUserName() const override { return Parameters.RunAsUser; }
   const std::string& GetWorkingDirectory() const override { return Parameters.WorkingDirectory; }

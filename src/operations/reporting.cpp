@@ -15,7 +15,7 @@ void RequireParameter(Context& context, bool present, std::string_view flag,
 
 int WriteFileError(const common::Error& error, std::string_view notFoundCode,
                    std::string_view otherCode) {
-  common::WriteFatalError(common::IsNotFound(error) ? notFoundCode : otherCode, error);
+  common::WriteError(common::IsNotFound(error) ? notFoundCode : otherCode, error);
   return common::kExitFailure;
 }
 
@@ -26,7 +26,7 @@ int CopyFileToStandardOutput(const std::string& path, common::PipeGrowth growth)
   }
   // Streamed, never held whole; a directory opens and fails at its first read.
   if (auto error = common::CopyToStandardOutput(file.Value().Get(), path, growth)) {
-    common::WriteFatalError("FailedToReadFileContent", *error);
+    common::WriteError("FailedToReadFileContent", *error);
     return common::kExitFailure;
   }
   return common::kExitSuccess;

@@ -7,39 +7,14 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "usageListing.h"
 
 namespace tarnwick::blackbox {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage of /srv/bin/tarnwick:\n"
-    "  -cagefs\n"
-    "    \tEnter into CageFs\n"
-    "  -ea-reference-dir string\n"
-    "    \tDocroot passed to /usr/local/bin/php as --ea-reference-dir for PHP version "
-    "resolution\n"
-    "  -mode int\n"
-    "    \tFile or directory mode in format 0755\n"
-    "  -operation string\n"
-    "    \tOne of: chmod, create-directory, create-file, file-mode, file-size, is-exist, list, "
-    "read-file, remove, run-wp-cli, touch\n"
-    "  -path string\n"
-    "    \tPath to file or directory\n"
-    "  -php-error-reporting string\n"
-    "    \tPHP error_reporting value (default \"341\")\n"
-    "  -php-max-execution-time int\n"
-    "    \tPHP max_execution_time value (default 60)\n"
-    "  -preserve-environment string\n"
-    "    \tSpecified ENV variables will be preserved for child processes. Provide comma "
-    "separated ENV names. The PATH is always preserved\n"
-    "  -user string\n"
-    "    \tUser login\n"
-    "  -work-dir string\n"
-    "    \tWorking directory\n";
-
 std::string withUsage(std::string_view message) {
   std::string text(message);
-  text.append("\n").append(kUsage);
+  text.append("\n").append(UsageFor("/srv/bin/tarnwick"));
   return text;
 }
 
@@ -81,7 +56,7 @@ TEST(CommandLine, HelpPrintsTheUsageListingAndSucceeds) {
     SCOPED_TRACE(testing::PrintToString(args));
     Outcome outcome = RunTarnwick(args);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, kUsage);
+    EXPECT_EQ(outcome.err, UsageFor("/srv/bin/tarnwick"));
     EXPECT_EQ(outcome.status, 0);
   }
 }

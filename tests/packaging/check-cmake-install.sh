@@ -26,7 +26,7 @@ install_as() {
 }
 
 check "install without group sitekeep" "root:root 4755
-group sitekeep does not exist: installing $work/plain-prefix/libexec/tarnwick/tarnwick with mode 4755; the caller check is the only gate" \
+tarnwick: group sitekeep does not exist: $work/plain-prefix/libexec/tarnwick/tarnwick installed with mode 4755; the caller check is the only gate" \
   "$(install_as "$work/plain" "$1" plain-prefix)"
 check "install with group sitekeep" "root:sitekeep 4750" \
   "$(install_as "$work/with-group" "$1" group-prefix)"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "operations/helpers/sitekeepIdentifier.h"
+#include "operations/sitekeepIdentifier.h"
 #include "operations/root/operations.h"
 
 namespace tarnwick::operations::root {
@@ -17,8 +17,7 @@ constexpr uint64_t kMaxSize = uint64_t{1024} * 1024;
 }  // namespace
 
 int SitekeepIdentifierWrite::Run(Context& /*context*/) const {
-  return helpers::SitekeepIdentifierWrite("root", STDIN_FILENO, kMaxSize,
-                                          helpers::Writers::kOneAtATime);
+  return WriteSitekeepIdentifier("root", STDIN_FILENO, kMaxSize, Writers::kOneAtATime);
 }
 
 }  // namespace tarnwick::operations::root

@@ -21,7 +21,7 @@ int CreateDirectory::Run(Context& context) const {
     permission = common::ToModeWord(parameters.Mode);
   }
   if (auto error = common::MakeDirectoryAll(parameters.Path, permission)) {
-    common::WriteFatalError("FailedToCreateDirectory", *error);
+    common::WriteError("FailedToCreateDirectory", *error);
     return common::kExitFailure;
   }
   return common::kExitSuccess;

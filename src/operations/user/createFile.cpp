@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "common/errors.h"
-#include "common/helpers.h"
+#include "common/temporaryFile.h"
 #include "operations/reporting.h"
 #include "operations/user/operations.h"
 

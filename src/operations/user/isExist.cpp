@@ -15,7 +15,7 @@ int IsExist::Run(Context& context) const {
   // an error, not a 0.
   auto file = common::OpenForReading(path);
   if (!file.Ok() && !common::IsNotFound(file.GetError())) {
-    common::WriteFatalError("FailedToCheckFileOrDirectoryExistence", file.GetError());
+    common::WriteError("FailedToCheckFileOrDirectoryExistence", file.GetError());
     return common::kExitFailure;
   }
   common::WriteStandardOutput(file.Ok() ? "1\n" : "0\n");

@@ -7,7 +7,7 @@
 #include "common/directoryEntries.h"
 #include "common/errors.h"
 #include "common/fileSystem.h"
-#include "common/helpers.h"
+#include "common/paths.h"
 #include "common/streamCopy.h"
 #include "operations/reporting.h"
 #include "operations/user/operations.h"
@@ -53,7 +53,7 @@ int List::Run(Context& context) const {
   // All of it before the first byte goes out: a failed reading writes nothing.
   auto names = readNames(directory.Value().Get(), path);
   if (!names.Ok()) {
-    common::WriteFatalError("FailedToListDirectory", names.GetError());
+    common::WriteError("FailedToListDirectory", names.GetError());
     return common::kExitFailure;
   }
   common::WriteStandardOutput(names.Value());

@@ -1,5 +1,5 @@
 #include "common/errors.h"
-#include "common/fileSystem.h"
+#include "common/removeAll.h"
 #include "operations/reporting.h"
 #include "operations/user/operations.h"
 
@@ -11,7 +11,7 @@ int Remove::Run(Context& context) const {
   if (context.HasErrors()) return context.Exit();
 
   if (auto error = common::RemoveAll(path)) {
-    common::WriteFatalError("FailedToRemoveFileOrDirectory", *error);
+    common::WriteError("FailedToRemoveFileOrDirectory", *error);
     return common::kExitFailure;
   }
   return common::kExitSuccess;

@@ -1,8 +1,8 @@
 #include "operations/user/runWpCli.h"
 
+#include "common/bypassedArguments.h"
 #include "common/errors.h"
 #include "common/process.h"
-#include "common/system.h"
 #include "common/users.h"
 #include "common/validators.h"
 #include "operations/user/operations.h"
@@ -55,7 +55,7 @@ int RunWpCli::Run(Context& context) const {
 
   auto bypassed = common::GetBypassedArguments(context.GetArguments());
   if (!bypassed.Ok()) {
-    common::WriteFatalError("FailedToComposeArgumentsForWpCli", bypassed.GetError());
+    common::WriteError("FailedToComposeArgumentsForWpCli", bypassed.GetError());
     return common::kExitFailure;
   }
 
@@ -70,7 +70,7 @@ int RunWpCli::Run(Context& context) const {
 
   auto user = common::GetUser(context.GetUserName());
   if (!user.Ok()) {
-    common::WriteFatalError("FailedToGetUserHomeDirectory", user.GetError());
+    common::WriteError("FailedToGetUserHomeDirectory", user.GetError());
     return common::kExitFailure;
   }
 
@@ -81,7 +81,7 @@ int RunWpCli::Run(Context& context) const {
   if (common::MaybeError error =
           common::RunProcess(command.Program, command.Arguments,
                              common::DeduplicateEnvironment(environment), workingDirectory)) {
-    common::WriteFatalError("FailedToExecuteWpCliCommand", *error);
+    common::WriteError("FailedToExecuteWpCliCommand", *error);
     return common::kExitFailure;
   }
   return common::kExitSuccess;

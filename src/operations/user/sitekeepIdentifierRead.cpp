@@ -1,10 +1,10 @@
-#include "operations/helpers/sitekeepIdentifier.h"
+#include "operations/sitekeepIdentifier.h"
 #include "operations/user/operations.h"
 
 namespace tarnwick::operations::user {
 
 int SitekeepIdentifierRead::Run(Context& context) const {
-  return helpers::SitekeepIdentifierRead(context.GetUserName(), common::PipeGrowth::kToFit);
+  return ReadSitekeepIdentifier(context.GetUserName(), common::PipeGrowth::kToFit);
 }
 
 }  // namespace tarnwick::operations::user

@@ -22,7 +22,7 @@ int Touch::Run(Context& context) const {
     // No O_TRUNC: a file that appeared since the status call keeps its content.
     common::UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     if (!file.Valid()) {
-      common::WriteFatalError("FailedToCreateFile", common::SystemError("open", path, errno));
+      common::WriteError("FailedToCreateFile", common::SystemError("open", path, errno));
       return common::kExitFailure;
     }
     return context.Exit();
@@ -34,7 +34,7 @@ int Touch::Run(Context& context) const {
   clock_gettime(CLOCK_REALTIME, &now);
   const timespec times[2] = {now, now};
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-    common::WriteFatalError("FailedToChangeFileTimes",
+    common::WriteError("FailedToChangeFileTimes",
                             common::SystemError("utimensat", path, errno));
     return common::kExitFailure;
   }

@@ -4,9 +4,6 @@
 
 namespace tarnwick::executors {
 
-// Runs one of the root operations with group 0; yields the exit status.
-int ExecutePrivilegedOperation(operations::Context& context);
-
 // Switches the whole process to the run-as account for good, changes into the
 // working directory and runs one of the account's operations.
 int ExecuteUserOperation(operations::Context& context);

@@ -1,28 +1,29 @@
-#include "operations/helpers/sitekeepIdentifier.h"
+#include "operations/sitekeepIdentifier.h"
 
 #include <utility>
 
 #include "common/errors.h"
-#include "common/helpers.h"
+#include "common/sitekeepIdentifierPath.h"
+#include "common/temporaryFile.h"
 #include "common/writerLock.h"
 #include "operations/reporting.h"
 
-namespace tarnwick::operations::helpers {
+namespace tarnwick::operations {
 
-int SitekeepIdentifierRead(std::string_view userName, common::PipeGrowth growth) {
+int ReadSitekeepIdentifier(std::string_view userName, common::PipeGrowth growth) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
-    common::WriteFatalError("FailedToReadSitekeepIdentifier", path.GetError());
+    common::WriteError("FailedToReadSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   return CopyFileToStandardOutput(path.Value(), growth);
 }
 
-int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSize,
+int WriteSitekeepIdentifier(std::string_view userName, int input, uint64_t maxSize,
                             Writers writers) {
   auto path = common::GetSitekeepIdentifierFilePath(userName);
   if (!path.Ok()) {
-    common::WriteFatalError("FailedToWriteSitekeepIdentifier", path.GetError());
+    common::WriteError("FailedToWriteSitekeepIdentifier", path.GetError());
     return common::kExitFailure;
   }
   // Taken before any input is read, and held until the write is over.
@@ -30,7 +31,7 @@ int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSi
   if (writers == Writers::kOneAtATime) {
     auto locked = common::LockWriters(path.Value());
     if (!locked.Ok()) {
-      common::WriteFatalError("FailedToWriteSitekeepIdentifier", locked.GetError());
+      common::WriteError("FailedToWriteSitekeepIdentifier", locked.GetError());
       return common::kExitFailure;
     }
     lock = std::move(locked.Value());
@@ -42,4 +43,4 @@ int SitekeepIdentifierWrite(std::string_view userName, int input, uint64_t maxSi
   return common::kExitSuccess;
 }
 
-}  // namespace tarnwick::operations::helpers
+}  // namespace tarnwick::operations

@@ -1,4 +1,4 @@
-#include "common/system.h"
+#include "common/bypassedArguments.h"
 
 #include <algorithm>
 #include <string_view>

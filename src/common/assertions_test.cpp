@@ -1,4 +1,4 @@
-#include "common/helpers.h"
+#include "common/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,6 @@ TEST(Groups, FormatsAsBracketedDecimals) {
   EXPECT_EQ(FormatGroupIds(two), "[1001 10]");
   EXPECT_EQ(FormatGroupIds(one), "[1001]");
   EXPECT_EQ(FormatGroupIds({}), "[]");
-}
-
-TEST(Extension, IsFromTheLastDotWhenNoSlashFollows) {
-  EXPECT_EQ(GetExtension("archive.tar.gz"), ".gz");
-  EXPECT_EQ(GetExtension(".htaccess"), ".htaccess");
-  EXPECT_EQ(GetExtension("README"), "");
-  EXPECT_EQ(GetExtension("a.d/file"), "");
-  EXPECT_EQ(GetExtension("name."), ".");
 }
 
 }  // namespace
