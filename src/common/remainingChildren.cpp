@@ -43,6 +43,29 @@ void forEachNumber(const char* text, Act act) {
   }
 }
 
+struct ProcessStat {
+  char State = '?';
+  pid_t Parent = 0;
+  pid_t Group = 0;
+};
+
+// The state letter, the parent and the process group of pid from its
+// "stat". They follow the name in parentheses, which may itself hold blanks
+// and parentheses.
+bool readStat(pid_t pid, ProcessStat& stat) {
+  char path[48];
+  char text[512];
+  (void)std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  if (!readSmallFile(AT_FDCWD, path, text, sizeof text)) return false;
+  const char* close = std::strrchr(text, ')');
+  if (close == nullptr || close[1] != ' ' || close[2] == '\0') return false;
+  stat.State = close[2];
+  char* end = nullptr;
+  stat.Parent = static_cast<pid_t>(std::strtol(close + 3, &end, 10));
+  stat.Group = static_cast<pid_t>(std::strtol(end, &end, 10));
+  return true;
+}
+
 // The children as each thread's "children" file lists them (Linux 4.2
 // unconditionally, earlier with CONFIG_PROC_CHILDREN). False when the file
 // is not there.
@@ -60,8 +83,7 @@ bool forEachChildListed(Act act) {
 }
 
 // Where that file is missing: every process in /proc whose parent is this
-// one. The parent id is the fourth field of "stat", after the name in
-// parentheses, which may itself hold blanks and parentheses.
+// one.
 template <typename Act>
 bool forEachChildScanned(Act act) {
   DIR* proc = opendir("/proc");
@@ -71,40 +93,20 @@ bool forEachChildScanned(Act act) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
-    char path[32];
-    char stat[512];
-    (void)std::snprintf(path, sizeof path, "%ld/stat", pid);
-    if (!readSmallFile(dirfd(proc), path, stat, sizeof stat)) continue;
-    const char* close = std::strrchr(stat, ')');
-    int parent = 0;
-    if (close != nullptr && std::sscanf(close, ") %*c %d", &parent) == 1 && parent == self) {
-      act(static_cast<pid_t>(pid));
-    }
+    ProcessStat stat;
+    if (readStat(static_cast<pid_t>(pid), stat) && stat.Parent == self) act(static_cast<pid_t>(pid));
   }
   closedir(proc);
-  return true;
-}
-
-// The state letter and the process group of pid, from its "stat"; the name
-// in parentheses before them may itself hold blanks and parentheses.
-bool readStateAndGroup(pid_t pid, char& state, pid_t& group) {
-  char path[48];
-  char stat[512];
-  (void)std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  if (!readSmallFile(AT_FDCWD, path, stat, sizeof stat)) return false;
-  const char* close = std::strrchr(stat, ')');
-  int parent = 0;
-  int pgrp = 0;
-  if (close == nullptr || std::sscanf(close, ") %c %d %d", &state, &parent, &pgrp) != 3) return false;
-  group = static_cast<pid_t>(pgrp);
   return true;
 }
 
 // Waits a little for a SIGSTOP to take effect.
 bool awaitStopped(pid_t child, pid_t& group) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char state = '?';
-    if (!readStateAndGroup(child, state, group)) return false;
+    ProcessStat stat;
+    if (!readStat(child, stat)) return false;
+    group = stat.Group;
+    const char state = stat.State;
     if (state == 'T' || state == 't') return true;
     if (state == 'Z' || state == 'X') return false;
     usleep(100);
