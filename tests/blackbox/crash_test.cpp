@@ -108,6 +108,12 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
       sleepMicroseconds(std::uniform_int_distribution<long>(0, 1000)(random));
     }
     if (byCaller) {
+      // Until the started process has taken the caller's ids on its way to
+      // the exec, it is root's, and the caller may not signal it.
+      while (StatusLine(ReadFile("/proc/" + std::to_string(running.pid) + "/status"), "Uid:")
+                 .starts_with("Uid:\t0\t")) {
+        usleep(50);
+      }
       EXPECT_EQ(SignalAs("sitekeep", running.pid, SIGKILL), 0) << "round " << round;
     } else {
       kill(running.pid, SIGKILL);
