@@ -19,10 +19,17 @@ uint64_t join(uint32_t low, uint32_t high) { return (uint64_t{high} << 32) | low
 
 }  // namespace
 
-MaybeError DropCapabilities() {
+MaybeError DropCapabilities() { return LimitCapabilitiesTo(0); }
+
+MaybeError LimitCapabilitiesTo(uint64_t capabilities) {
   __user_cap_header_struct header = ownHeader();
-  CapabilityData none{};
-  if (syscall(SYS_capset, &header, none) != 0) return SystemError(errno);
+  CapabilityData data{};
+  for (int half = 0; half < 2; ++half) {
+    const auto bits = static_cast<uint32_t>(capabilities >> (32 * half));
+    data[half].permitted = bits;
+    data[half].effective = bits;
+  }
+  if (syscall(SYS_capset, &header, data) != 0) return SystemError(errno);
   if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0L, 0L, 0L) != 0) return SystemError(errno);
   return std::nullopt;
 }

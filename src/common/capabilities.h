@@ -18,6 +18,10 @@ struct CapabilitySets {
 // through setuid(); this takes them away.
 MaybeError DropCapabilities();
 
+// Sets the permitted and effective sets to exactly these capabilities (bit n
+// for capability n) and empties the inheritable and ambient sets.
+MaybeError LimitCapabilitiesTo(uint64_t capabilities);
+
 // The three sets as the kernel reports them. The ambient set needs no reading
 // of its own: the kernel keeps it within permitted and inheritable.
 Result<CapabilitySets> GetCapabilities();

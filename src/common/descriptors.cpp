@@ -22,19 +22,27 @@ constexpr long kCloseRange = 436;
 #endif
 constexpr unsigned kCloseRangeCloseOnExec = 1U << 2;  // CLOSE_RANGE_CLOEXEC
 
-MaybeError markCloseOnExecByWalk() {
+// Calls act on every open descriptor from first on but the walk's own.
+template <typename Act>
+MaybeError walkDescriptors(int first, Act act) {
   DIR* directory = opendir("/proc/self/fd");
   if (directory == nullptr) return SystemError("open", "/proc/self/fd", errno);
   const int own = dirfd(directory);
   while (const dirent* entry = readdir(directory)) {
     char* end = nullptr;
     long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd <= 2 || fd == own) continue;
-    int flags = fcntl(static_cast<int>(fd), F_GETFD);
-    if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+    if (end == entry->d_name || *end != '\0' || fd < first || fd == own) continue;
+    act(static_cast<int>(fd));
   }
   closedir(directory);
   return std::nullopt;
+}
+
+MaybeError markCloseOnExecByWalk() {
+  return walkDescriptors(3, [](int fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  });
 }
 
 }  // namespace
@@ -62,6 +70,12 @@ MaybeError MarkDescriptorsCloseOnExec() {
   // ENOSYS before Linux 5.9, EINVAL for the flag before 5.11: walk instead.
   if (syscall(kCloseRange, 3U, ~0U, kCloseRangeCloseOnExec) == 0) return std::nullopt;
   return markCloseOnExecByWalk();
+}
+
+MaybeError CloseDescriptorsFrom(int first) {
+  // ENOSYS before Linux 5.9: walk instead.
+  if (syscall(kCloseRange, static_cast<unsigned>(first), ~0U, 0U) == 0) return std::nullopt;
+  return walkDescriptors(first, [](int fd) { close(fd); });
 }
 
 }  // namespace tarnwick::common

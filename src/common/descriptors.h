@@ -16,4 +16,8 @@ void SanitizeInheritedDescriptors();
 // neither works.
 MaybeError MarkDescriptorsCloseOnExec();
 
+// Closes every descriptor from first on: with close_range where the kernel
+// has it (5.9), else by walking /proc/self/fd.
+MaybeError CloseDescriptorsFrom(int first);
+
 }  // namespace tarnwick::common

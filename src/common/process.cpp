@@ -1,7 +1,8 @@
 #include "common/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "common/descriptions.h"
 #include "common/descriptors.h"
+#include "common/remainingChildren.h"
 
 namespace tarnwick::common {
 namespace {
@@ -34,25 +36,58 @@ std::vector<char*> toVector(const std::vector<std::string>& texts) {
   return vector;
 }
 
-// Every signal at its default and nothing blocked: an ignored SIGTERM or
-// SIGINT would survive exec and let the child outlive its time limit. A new
-// session: the account's code gets no controlling terminal of the caller to
-// push input into (TIOCSTI).
-int spawnDetached(pid_t& pid, const std::string& program, char* const* argv,
-                  char* const* envp) {
-  posix_spawnattr_t attributes;
-  int rc = posix_spawnattr_init(&attributes);
-  if (rc != 0) return rc;
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  rc = posix_spawnattr_setflags(&attributes,
-                                POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &all);
-  if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
-  if (rc == 0) rc = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, envp);
-  posix_spawnattr_destroy(&attributes);
-  return rc;
+// Runs in the forked child until the exec. Every signal at its default and
+// nothing blocked: an ignored SIGTERM or SIGINT would survive exec and let
+// the child outlive its time limit. A new session: the account's code gets
+// no controlling terminal of the caller to push input into (TIOCSTI). The
+// parent-death signal: should this process be killed, its child goes with
+// it. A failure's errno goes to report.
+[[noreturn]] void becomeProgram(int report, pid_t parent, const char* program, char* const* argv,
+                                char* const* envp, int parentDeathSignal) {
+  if (setsid() >= 0) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    // SIGKILL, SIGSTOP and the C library's own two refuse; that is fine.
+    for (int signal = 1; signal < NSIG; ++signal) (void)sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) == 0 &&
+        prctl(PR_SET_PDEATHSIG, parentDeathSignal, 0L, 0L, 0L) == 0) {
+      if (getppid() != parent) _exit(127);
+      execve(program, argv, envp);
+    }
+  }
+  const int failure = errno;
+  (void)!write(report, &failure, sizeof failure);
+  _exit(127);
+}
+
+// Starts the child; 0, or the errno of the fork or of the child's start, in
+// which case the child has been reaped already.
+int spawnDetached(pid_t& pid, const std::string& program, char* const* argv, char* const* envp,
+                  int parentDeathSignal) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    becomeProgram(report[1], parent, program.c_str(), argv, envp, parentDeathSignal);
+  }
+  const int forkErrno = errno;
+  close(report[1]);
+  int failure = 0;
+  ssize_t got = 0;
+  // End of file: the exec closed the pipe.
+  while (pid > 0 && (got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (pid < 0) return forkErrno;
+  if (got != sizeof failure) return 0;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return failure;
 }
 
 }  // namespace
@@ -76,9 +111,9 @@ std::string DescribeWaitStatus(int status) {
   return text;
 }
 
-MaybeError RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment,
-                      const std::string& workingDirectory) {
+Result<int> RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment,
+                       const std::string& workingDirectory, int parentDeathSignal) {
   // With SIGCHLD ignored, as a caller may leave it, the kernel reaps the
   // child itself and the wait below fails although the child succeeded.
   struct sigaction defaultAction {};
@@ -86,19 +121,22 @@ MaybeError RunProcess(const std::string& program, const std::vector<std::string>
   sigemptyset(&defaultAction.sa_mask);
   if (sigaction(SIGCHLD, &defaultAction, nullptr) != 0) return SystemError("sigaction", "SIGCHLD", errno);
 
-  // Changed here, not in the child: posix_spawn reports a failed chdir and a
+  // Changed here, not in the child: the child reports a failed chdir and a
   // failed exec alike as a bare errno. The child inherits the directory, and
   // nothing here resolves a path afterwards.
   if (chdir(workingDirectory.c_str()) != 0) return SystemError("chdir", workingDirectory, errno);
 
   // Again, just before the start: liblve's calls, made as root, may have
   // opened descriptors without close-on-exec since start-up.
-  if (MaybeError error = MarkDescriptorsCloseOnExec()) return error;
+  if (MaybeError error = MarkDescriptorsCloseOnExec()) return *error;
+
+  // Orphans among the child's descendants become ours, wherever they went.
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) != 0) return SystemError(errno);
 
   std::vector<char*> argv = toVector(arguments);
   std::vector<char*> envp = toVector(environment);
   pid_t pid = -1;
-  if (int rc = spawnDetached(pid, program, argv.data(), envp.data()); rc != 0) {
+  if (int rc = spawnDetached(pid, program, argv.data(), envp.data(), parentDeathSignal); rc != 0) {
     return SystemError("fork/exec", program, rc);
   }
 
@@ -106,8 +144,9 @@ MaybeError RunProcess(const std::string& program, const std::vector<std::string>
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Error("wait: " + ErrnoText(errno), errno);
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
-  return Error(DescribeWaitStatus(status));
+  // Nothing it started outlives it.
+  EndRemainingChildren();
+  return status;
 }
 
 }  // namespace tarnwick::common

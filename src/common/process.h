@@ -17,13 +17,16 @@ std::vector<std::string> DeduplicateEnvironment(const std::vector<std::string>& 
 std::string DescribeWaitStatus(int status);
 
 // Starts program (an absolute path, no PATH search) with exactly arguments
-// and environment, in workingDirectory, and waits for it. The child starts
-// with every signal at its default disposition and nothing blocked. Success
-// means it exited with 0; otherwise the error's text tells what happened:
-// "chdir DIR: reason", "fork/exec PROGRAM: reason" or DescribeWaitStatus.
-// The process itself stays in workingDirectory afterwards.
-MaybeError RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment,
-                      const std::string& workingDirectory);
+// and environment, in workingDirectory, in a session of its own, and waits
+// for it. The child starts with every signal at its default and nothing
+// blocked, and gets parentDeathSignal should this process end before it.
+// This process becomes a child subreaper, and once the child has ended,
+// every process that it left behind is ended too. Yields the child's wait
+// status; an error when it could not be started: "chdir DIR: reason" or
+// "fork/exec PROGRAM: reason". The process itself stays in workingDirectory
+// afterwards.
+Result<int> RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment,
+                       const std::string& workingDirectory, int parentDeathSignal);
 
 }  // namespace tarnwick::common

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/accountProcess.h"
 #include "common/assertions.h"
 #include "common/fd.h"
 #include "common/paths.h"
@@ -199,6 +200,10 @@ MaybeError WriteFileUsingTemporary(std::string_view path, int readerFd, mode_t p
     return fail("FailedToSyncContentOfTemporaryFileToDisk",
                 SystemError("open", directoryPath, errno));
   }
+
+  // A caller who has ended the request gets nothing committed: neither
+  // the temporary named nor anything replaced.
+  if (auto error = AwaitGoAhead()) return fail("FailedToMoveTemporaryFileIntoTargetPath", *error);
 
   // Named before anything is replaced, so that the new content survives a
   // failure of the rename under that name.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/accountProcess.h"
 #include "common/assertions.h"
 #include "common/cagefs.h"
 #include "common/capabilities.h"
@@ -147,6 +148,10 @@ Result<UserRecord> Impersonate(std::string_view name, bool isCageFs) {
   const auto uid = static_cast<uid_t>(ids.Uid);
   const auto gid = static_cast<gid_t>(ids.Gid);
 
+  // 3b. The account's work runs in a child process; this one stays the
+  // caller's. Forked only for an account that passed the checks.
+  if (MaybeError error = SplitOffAccountProcess()) return *error;
+
   // 4. Confinement needs root, so it comes before the first change.
   if (isCageFs) {
     if (MaybeError error = CageFsEnter(ids.Uid)) return *error;
@@ -156,7 +161,16 @@ Result<UserRecord> Impersonate(std::string_view name, bool isCageFs) {
   // there is no way back to root.
   if (setgroups(1, &gid) != 0) return SystemError(errno);
   if (setgid(gid) != 0) return SystemError(errno);
-  if (setuid(uid) != 0) return SystemError(errno);
+  // The uid in two steps. A change of the effective ids clears the
+  // parent-death signal, so it is armed again in between, while the real
+  // and saved uid are still root's and the account cannot signal this
+  // process. The second step leaves the effective uid as it is, and with it
+  // the signal.
+  // setresuid() takes -1 for "unchanged", where setuid() refuses it.
+  if (uid == static_cast<uid_t>(-1)) return SystemError(EINVAL);
+  if (setresuid(0, uid, 0) != 0) return SystemError(errno);
+  ArmParentDeathSignal();
+  if (setresuid(uid, uid, uid) != 0) return SystemError(errno);
   // A caller started with the securebit no_setuid_fixup keeps root's
   // capabilities through setuid(). Not dumpable: on a host with
   // fs.suid_dumpable=1 the account could otherwise trace a process that still

@@ -67,9 +67,11 @@ void removeTemporaries(const std::string& directory) {
 // point of the copy or shortly after the input ends, while it flushes and
 // renames. After every kill the target holds exactly the old content or
 // exactly the new, and at most the killed run's temporary is left over,
-// which the test removes before the next round.
+// which the test removes before the next round. The kill comes from root,
+// or, with byCaller, from the service account itself, as its client's
+// deadline would send it.
 void killRepeatedly(const Invocation& invocation, const std::string& directory,
-                    const std::string& name) {
+                    const std::string& name, bool byCaller = false) {
   // The sanitizer build, many times slower to start, is here for the memory
   // checks on these paths; fewer rounds do for it.
   const int rounds = Sanitized() ? 50 : 200;
@@ -105,7 +107,18 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
       }
       sleepMicroseconds(std::uniform_int_distribution<long>(0, 1000)(random));
     }
-    kill(running.pid, SIGKILL);
+    if (byCaller) {
+      // Until the started process has taken the caller's ids on its way to
+      // the exec, it is root's, and the caller may not signal it.
+      while (StatusLine(ReadFile("/proc/" + std::to_string(running.pid) + "/status"), "Uid:")
+                 .starts_with("Uid:\t0\t")) {
+        usleep(50);
+      }
+      EXPECT_EQ(SignalAs("sitekeep", running.pid, SIGKILL), 0) << "round " << round;
+    } else {
+      kill(running.pid, SIGKILL);
+    }
+    // A client closes its end of the input once it has killed the request.
     Outcome outcome = FinishTarnwick(running);
 
     const std::string now = contentOf(path);
@@ -138,6 +151,14 @@ void killRepeatedly(const Invocation& invocation, const std::string& directory,
 TEST(Crash, KilledCreateFileLeavesTheOldContentOrTheNew) {
   WriteFile(Home("target"), "the first content");
   killRepeatedly(AsAlice("create-file", Home("target")), kHome, "target");
+}
+
+// The caller's kill reaches the process it started; the account's process
+// learns of it a moment later, by which time the caller has closed the
+// input. What it then holds is never committed.
+TEST(Crash, CreateFileKilledByItsCallerLeavesTheOldContentOrTheNew) {
+  WriteFile(Home("target"), "the first content");
+  killRepeatedly(AsAlice("create-file", Home("target")), kHome, "target", true);
 }
 
 TEST(Crash, KilledIdentifierWritesLeaveTheOldContentOrTheNew) {

@@ -61,20 +61,25 @@ inline std::vector<std::string> TemporariesIn(const std::string& directory) {
   return found;
 }
 
-// Whether the process holds a file in the directory open: the writer's
-// temporary, named or not ("DIRECTORY/#INODE (deleted)").
+// Whether the process or one of its children (the account's process)
+// holds a file in the directory open: the writer's temporary, named or not
+// ("DIRECTORY/#INODE (deleted)").
 inline bool HoldsFileIn(pid_t pid, const std::string& directory) {
-  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd/";
-  DIR* listing = opendir(descriptors.c_str());
+  std::vector<pid_t> holders = ChildrenOf(pid);
+  holders.push_back(pid);
   bool found = false;
-  while (listing != nullptr && !found) {
-    const dirent* entry = readdir(listing);
-    if (entry == nullptr) break;
-    char target[PATH_MAX] = {};
-    found = readlink((descriptors + entry->d_name).c_str(), target, sizeof target - 1) > 0 &&
-            std::string_view(target).starts_with(directory + "/");
+  for (pid_t holder : holders) {
+    const std::string descriptors = "/proc/" + std::to_string(holder) + "/fd/";
+    DIR* listing = opendir(descriptors.c_str());
+    while (listing != nullptr && !found) {
+      const dirent* entry = readdir(listing);
+      if (entry == nullptr) break;
+      char target[PATH_MAX] = {};
+      found = readlink((descriptors + entry->d_name).c_str(), target, sizeof target - 1) > 0 &&
+              std::string_view(target).starts_with(directory + "/");
+    }
+    if (listing != nullptr) closedir(listing);
   }
-  if (listing != nullptr) closedir(listing);
   return found;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -65,6 +66,117 @@ void drain(int& fd, std::string& into) {
 }
 
 }  // namespace
+
+int SignalAs(const std::string& account, pid_t pid, int signal) {
+  Caller caller = lookupCaller(account);
+  pid_t child = fork();
+  if (child < 0) return errno;
+  if (child == 0) {
+    if (setgroups(caller.groups.size(), caller.groups.data()) != 0 ||
+        setresgid(caller.gid, caller.gid, caller.gid) != 0 ||
+        setresuid(caller.uid, caller.uid, caller.uid) != 0) {
+      _exit(255);
+    }
+    _exit(kill(pid, signal) == 0 ? 0 : errno);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task/";
+  DIR* threads = opendir(task.c_str());
+  while (threads != nullptr) {
+    const dirent* entry = readdir(threads);
+    if (entry == nullptr) break;
+    if (entry->d_name[0] == '.') continue;
+    std::string path = task + entry->d_name + "/children";
+    FILE* file = fopen(path.c_str(), "re");
+    if (file == nullptr) continue;
+    int child = 0;
+    while (fscanf(file, "%d", &child) == 1) children.push_back(child);
+    fclose(file);
+  }
+  if (threads != nullptr) closedir(threads);
+  return children;
+}
+
+std::string StatusLine(const std::string& status, std::string_view key) {
+  for (size_t at = 0; at < status.size();) {
+    size_t end = status.find('\n', at);
+    if (end == std::string::npos) end = status.size();
+    std::string_view line(status.data() + at, end - at);
+    if (line.starts_with(key)) return std::string(line);
+    at = end + 1;
+  }
+  return std::string(key) + " missing";
+}
+
+bool IsStopped(pid_t pid) {
+  FILE* status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
+  if (status == nullptr) return false;
+  char line[256];
+  char state = '?';
+  while (fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "State:", 6) == 0) std::sscanf(line, "State: %c", &state);
+  }
+  fclose(status);
+  return state == 'T';
+}
+
+std::vector<pid_t> SandboxProcessesOf(uid_t uid) {
+  std::vector<pid_t> found;
+  char own[64] = {};
+  if (readlink("/proc/self/ns/mnt", own, sizeof own - 1) <= 0) return found;
+  DIR* proc = opendir("/proc");
+  while (proc != nullptr) {
+    const dirent* entry = readdir(proc);
+    if (entry == nullptr) break;
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    const std::string base = "/proc/" + std::string(entry->d_name);
+    char namespaceLink[64] = {};
+    if (readlink((base + "/ns/mnt").c_str(), namespaceLink, sizeof namespaceLink - 1) <= 0 ||
+        std::strcmp(namespaceLink, own) != 0) {
+      continue;
+    }
+    FILE* status = fopen((base + "/status").c_str(), "re");
+    if (status == nullptr) continue;
+    char line[256];
+    char state = '?';
+    long real = -1;
+    while (fgets(line, sizeof line, status) != nullptr) {
+      if (std::strncmp(line, "State:", 6) == 0) std::sscanf(line, "State: %c", &state);
+      if (std::strncmp(line, "Uid:", 4) == 0) std::sscanf(line, "Uid: %ld", &real);
+    }
+    fclose(status);
+    if (real == static_cast<long>(uid) && state != 'Z') found.push_back(static_cast<pid_t>(pid));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+std::vector<pid_t> AwaitNoSandboxProcessesOf(uid_t uid) {
+  std::vector<pid_t> left = SandboxProcessesOf(uid);
+  for (int i = 0; i < 100 && !left.empty(); ++i) {
+    usleep(10'000);
+    left = SandboxProcessesOf(uid);
+  }
+  return left;
+}
+
+void KillSandboxProcessesOf(uid_t uid) {
+  for (int round = 0; round < 1000; ++round) {
+    std::vector<pid_t> left = SandboxProcessesOf(uid);
+    if (left.empty()) return;
+    for (pid_t pid : left) kill(pid, SIGKILL);
+    usleep(1000);
+  }
+}
 
 bool Sanitized() {
   const char* value = std::getenv("TARNWICK_SANITIZED");

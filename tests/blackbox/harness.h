@@ -90,6 +90,32 @@ std::string FakeLvePath();
 // entry ("Process 123 ...", "Moving process 123 ...") replaced by N.
 std::string MaskPids(std::string text);
 
+// Sends signal to pid from a process that has only the account's ids (its
+// uid, gid and groups, no capabilities); 0 or the errno of the kill.
+int SignalAs(const std::string& account, pid_t pid, int signal);
+
+// The children of pid, as /proc lists them.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+
+// The line of a /proc/PID/status text that starts with key, without its
+// newline.
+std::string StatusLine(const std::string& status, std::string_view key);
+
+// Whether pid is stopped (state T in /proc); false when it is gone.
+bool IsStopped(pid_t pid);
+
+// The processes of uid in this sandbox (the same mount namespace), zombies
+// left out. Other sandboxes on the machine may run the same accounts.
+std::vector<pid_t> SandboxProcessesOf(uid_t uid);
+
+// Waits up to a second for SandboxProcessesOf(uid) to be empty, then yields
+// what is left.
+std::vector<pid_t> AwaitNoSandboxProcessesOf(uid_t uid);
+
+// Ends every process of uid in this sandbox, so that what a failed test
+// left running does not outlive it.
+void KillSandboxProcessesOf(uid_t uid);
+
 // True when the binary under test is the sanitizer build.
 bool Sanitized();
 

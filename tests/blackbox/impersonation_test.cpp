@@ -29,18 +29,6 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-// The line of /proc/PID/status that starts with KEY, without its newline.
-std::string statusLine(const std::string& status, std::string_view key) {
-  for (size_t at = 0; at < status.size();) {
-    size_t end = status.find('\n', at);
-    if (end == std::string::npos) end = status.size();
-    std::string_view line(status.data() + at, end - at);
-    if (line.starts_with(key)) return std::string(line);
-    at = end + 1;
-  }
-  return std::string(key) + " missing";
-}
-
 // Refused accounts never reach the confinement: the library is not loaded.
 TEST(Impersonation, RefusedAccountsAreStoppedBeforeAnyChange) {
   InstallFakeLve("liblve");
@@ -106,7 +94,7 @@ TEST(Impersonation, SwitchLeavesExactlyTheAccountsIdentity) {
     EXPECT_EQ(outcome.status, 0);
     std::vector<std::string> identity;
     for (std::string_view key : {"Uid:", "Gid:", "Groups:", "CapPrm:", "CapEff:"}) {
-      identity.push_back(statusLine(outcome.out, key));
+      identity.push_back(StatusLine(outcome.out, key));
     }
     const std::string four = c.id + "\t" + c.id + "\t" + c.id + "\t" + c.id;
     EXPECT_EQ(identity, (std::vector<std::string>{
@@ -138,7 +126,7 @@ TEST(Impersonation, NoCapabilitySurvivesTheCallersSecurebits) {
   EXPECT_EQ(status.status, 0);
   std::vector<std::string> sets;
   for (std::string_view key : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
-    sets.push_back(statusLine(status.out, key));
+    sets.push_back(StatusLine(status.out, key));
   }
   EXPECT_EQ(sets, (std::vector<std::string>{"CapInh:\t0000000000000000", "CapPrm:\t0000000000000000",
                                             "CapEff:\t0000000000000000", "CapAmb:\t0000000000000000"}));

@@ -3,11 +3,13 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +117,20 @@ TEST_F(WpCli, PhpGetsTheComposedVectorInEachShape) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+constexpr uid_t kAliceUid = 1001;
+
+// What a run leaves behind must not outlive the test either.
+class WpCliLeftovers : public WpCli {
+ protected:
+  void TearDown() override { KillSandboxProcessesOf(kAliceUid); }
+};
+
 TEST_F(WpCli, TheTimeLimiterGetsTheLimitAheadOfPhp) {
   // The fake, bound over the limiter, records the limiter's own vector.
   const std::string limiter = "/usr/bin/timeout";
@@ -126,12 +142,12 @@ TEST_F(WpCli, TheTimeLimiterGetsTheLimitAheadOfPhp) {
   };
   const Case cases[] = {
       {{},
-       Prefixed({limiter, "--", "60"},
+       Prefixed({limiter, "--kill-after=5", "--", "60"},
                 PhpVector({}, {"-d", "error_reporting=341", "-d", "max_execution_time=60"},
                           {"--path=" + kSite, "plugin", "list"}))},
       // A negative limit reaches both as it stands.
       {{"-php-max-execution-time", "-5", "-ea-reference-dir", "/"},
-       Prefixed({limiter, "--", "-5"},
+       Prefixed({limiter, "--kill-after=5", "--", "-5"},
                 PhpVector({"--ea-reference-dir=/"},
                           {"-d", "error_reporting=341", "-d", "max_execution_time=-5"},
                           {"--path=" + kSite, "plugin", "list"}))},
@@ -399,6 +415,80 @@ TEST_F(WpCli, PhpStartsWithEverySignalAtItsDefault) {
   EXPECT_EQ(limited.out, "");
   EXPECT_EQ(limited.err, ErrorLine(kFailed, "exit status 124"));
   EXPECT_EQ(limited.status, 42);
+}
+
+// The limiter's SIGKILL follows its SIGTERM after a grace of 5 s, and the
+// run is reported as one that the limiter ended.
+TEST_F(WpCliLeftovers, PhpThatIgnoresSigtermEndsWithinTheLimitAndTheGrace) {
+  InstallFakePhp("ignore 15\nsleep 30\nstdout survived the limit\n");
+  const auto start = Clock::now();
+  Outcome outcome = RunTarnwick(Request({"-php-max-execution-time", "2"}));
+  const double took = SecondsSince(start);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, ErrorLine(kFailed, "exit status 124"));
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_GE(took, 2.0 + 5.0);
+  EXPECT_LT(took, 2.0 + 5.0 + 2.0);
+  EXPECT_EQ(SandboxProcessesOf(kAliceUid), std::vector<pid_t>{});
+}
+
+// A child that left PHP's session and ignores what a session's end sends
+// is ended with the run, with the limiter and without: it never writes
+// into the caller's output, and the caller's read ends with the run.
+TEST_F(WpCliLeftovers, NothingPhpLeavesBehindOutlivesTheRun) {
+  InstallFakePhp("linger 3 written after the run\nstdout done\n");
+  for (const char* limit : {"0", "60"}) {
+    const auto start = Clock::now();
+    Outcome outcome = RunTarnwick(Request({"-php-max-execution-time", limit}));
+    EXPECT_LT(SecondsSince(start), 2.0) << limit;
+    EXPECT_EQ(outcome.out, "done\n") << limit;
+    EXPECT_EQ(outcome.err, "") << limit;
+    EXPECT_EQ(outcome.status, 0) << limit;
+    EXPECT_EQ(SandboxProcessesOf(kAliceUid), std::vector<pid_t>{}) << limit;
+  }
+}
+
+// Even processes that fork as fast as they can are all ended; the
+// account's limit on processes keeps the storm to the machine's measure.
+TEST_F(WpCliLeftovers, AForkStormThatPhpLeavesIsEndedToo) {
+  InstallFakePhp("storm\nsleep 1\nstdout done\n");
+  Invocation invocation = Request({"-php-max-execution-time", "0"});
+  invocation.prepare = [] {
+    const rlimit processes{200, 200};
+    if (setrlimit(RLIMIT_NPROC, &processes) != 0) _exit(125);
+  };
+  const auto start = Clock::now();
+  Outcome outcome = RunTarnwick(invocation);
+  EXPECT_LT(SecondsSince(start), 30.0);
+  EXPECT_EQ(outcome.out, "done\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(SandboxProcessesOf(kAliceUid), std::vector<pid_t>{});
+}
+
+// PHP stops the process that started it, the account's; the caller's
+// SIGKILL of the process it started still ends the whole request at once.
+TEST_F(WpCliLeftovers, PhpThatStopsItsParentCannotHoldTheRequest) {
+  InstallFakePhp("stopparent\nsleep 30\nstdout survived the kill\n");
+  Running running = StartTarnwick(Request({"-php-max-execution-time", "0"}));
+  // The stopped process: the account's, or on a single process tarnwick.
+  bool stopped = false;
+  for (int i = 0; i < 6000 && !stopped; ++i) {
+    std::vector<pid_t> candidates = ChildrenOf(running.pid);
+    candidates.push_back(running.pid);
+    for (pid_t pid : candidates) stopped = stopped || IsStopped(pid);
+    if (!stopped) usleep(5000);
+  }
+  ASSERT_TRUE(stopped);
+  const int refused = SignalAs("sitekeep", running.pid, SIGKILL);
+  EXPECT_EQ(refused, 0) << std::strerror(refused);
+  if (refused != 0) kill(running.pid, SIGKILL);
+  const auto start = Clock::now();
+  Outcome outcome = FinishTarnwick(running);
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.status, 128 + SIGKILL);
+  EXPECT_EQ(AwaitNoSandboxProcessesOf(kAliceUid), std::vector<pid_t>{});
 }
 
 }  // namespace

@@ -19,6 +19,13 @@
  *   cat           copies standard input to standard output
  *   sleep N       sleeps N seconds
  *   signal N      raises signal N
+ *   ignore N      ignores signal N from here on
+ *   stopparent    stops its parent process with SIGSTOP
+ *   linger N TEXT leaves a child in a session of its own, deaf to SIGTERM
+ *                 and SIGHUP, that writes TEXT and a line break to standard
+ *                 output after N seconds
+ *   storm         leaves a child in a session of its own that forks as fast
+ *                 as it can, and so does every process it forks
  *   exit N        exits with N (without one it exits with 0)
  */
 #define _GNU_SOURCE
@@ -122,6 +129,24 @@ static void say(int fd, const char *text) {
   if (write(fd, text, length) != (ssize_t)length || write(fd, "\n", 1) != 1) exit(97);
 }
 
+static void linger(const char *argument) {
+  char *text = NULL;
+  unsigned seconds = (unsigned)strtoul(argument, &text, 10);
+  if (fork() != 0) return;
+  setsid();
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  sleep(seconds);
+  say(1, *text == ' ' ? text + 1 : text);
+  _exit(0);
+}
+
+static void storm(void) {
+  if (fork() != 0) return;
+  setsid();
+  for (;;) (void)fork();
+}
+
 int main(int argc, char **argv) {
   (void)argc;
   if (argv[0] != NULL) {
@@ -154,6 +179,10 @@ int main(int argc, char **argv) {
     if (strcmp(line, "sleep") == 0) sleep((unsigned)atoi(argument));
     if (strcmp(line, "signal") == 0) raise(atoi(argument));
     if (strcmp(line, "exit") == 0) return atoi(argument);
+    if (strcmp(line, "ignore") == 0) signal(atoi(argument), SIG_IGN);
+    if (strcmp(line, "stopparent") == 0) kill(getppid(), SIGSTOP);
+    if (strcmp(line, "linger") == 0) linger(argument);
+    if (strcmp(line, "storm") == 0) storm();
   }
   fclose(control);
   return 0;

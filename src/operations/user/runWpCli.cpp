@@ -1,5 +1,10 @@
 #include "operations/user/runWpCli.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
 #include "common/bypassedArguments.h"
 #include "common/errors.h"
 #include "common/process.h"
@@ -8,6 +13,26 @@
 #include "operations/user/operations.h"
 
 namespace tarnwick::operations::user {
+namespace {
+
+// The limiter's own status for a run that it ended.
+constexpr int kTimedOut = 124;
+
+// A run that outlived its limit and the grace is SIGKILLed by the limiter
+// together with its process group, the limiter included. That run, too, was
+// ended by its limiter and is reported as the limiter reports one ended by
+// its SIGTERM.
+std::string describeEnd(int status, const WpCliCommand& command,
+                        std::chrono::steady_clock::duration took) {
+  const bool limited = command.Program == kTimeLimiter && command.Limit > 0;
+  if (limited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL &&
+      took >= std::chrono::seconds(command.Limit + kTimeLimitGrace)) {
+    return "exit status " + std::to_string(kTimedOut);
+  }
+  return common::DescribeWaitStatus(status);
+}
+
+}  // namespace
 
 WpCliCommand ComposeWpCliCommand(const common::Parameters& parameters,
                                  const std::vector<std::string>& bypassed) {
@@ -16,7 +41,11 @@ WpCliCommand ComposeWpCliCommand(const common::Parameters& parameters,
   std::vector<std::string>& list = command.Arguments;
   if (limit != 0) {
     command.Program = kTimeLimiter;
-    list = {kTimeLimiter, "--", std::to_string(limit)};
+    command.Limit = limit;
+    // The SIGKILL after the grace holds even for PHP that ignores SIGTERM,
+    // and even when tarnwick is gone.
+    list = {kTimeLimiter, "--kill-after=" + std::to_string(kTimeLimitGrace), "--",
+            std::to_string(limit)};
   } else {
     command.Program = kPhpWrapper;
   }
@@ -78,10 +107,21 @@ int RunWpCli::Run(Context& context) const {
   std::vector<std::string> environment = context.GetAllEnvironment();
   environment.push_back("HOME=" + user.Value().HomeDir);
 
-  if (common::MaybeError error =
-          common::RunProcess(command.Program, command.Arguments,
-                             common::DeduplicateEnvironment(environment), workingDirectory)) {
-    common::WriteError("FailedToExecuteWpCliCommand", *error);
+  // Should this process be killed, PHP goes with it; the limiter is told
+  // to end its run at once, which it does within its grace.
+  const int parentDeathSignal = command.Program == kTimeLimiter ? SIGTERM : SIGKILL;
+  const auto started = std::chrono::steady_clock::now();
+  auto status = common::RunProcess(command.Program, command.Arguments,
+                                   common::DeduplicateEnvironment(environment), workingDirectory,
+                                   parentDeathSignal);
+  if (!status.Ok()) {
+    common::WriteError("FailedToExecuteWpCliCommand", status.GetError());
+    return common::kExitFailure;
+  }
+  if (status.Value() != 0) {
+    const auto took = std::chrono::steady_clock::now() - started;
+    common::WriteError("FailedToExecuteWpCliCommand",
+                            common::Error(describeEnd(status.Value(), command, took)));
     return common::kExitFailure;
   }
   return common::kExitSuccess;

@@ -40,7 +40,7 @@ TEST(ComposeWpCliCommand, TheDefaultsRunPhpUnderTheTimeLimiter) {
   WpCliCommand command = ComposeWpCliCommand(defaults, {"plugin", "list"});
   EXPECT_EQ(command.Program, "/usr/bin/timeout");
   EXPECT_EQ(command.Arguments,
-            join({{"/usr/bin/timeout", "--", "60", "/usr/local/bin/php"}, fixedElements(),
+            join({{"/usr/bin/timeout", "--kill-after=5", "--", "60", "/usr/local/bin/php"}, fixedElements(),
                   {"-d", "error_reporting=341", "-d", "max_execution_time=60", "--no-header", "--",
                    "--no-color", "--path=site", "plugin", "list"}}));
 }
@@ -58,14 +58,14 @@ TEST(ComposeWpCliCommand, StartsInOneOfFourShapes) {
       {0, "/home/alice/public_html", "/usr/local/bin/php",
        join({{"/usr/local/bin/php", "--ea-reference-dir=/home/alice/public_html"}, fixedElements(), tail})},
       {30, "", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php"}, fixedElements(),
+       join({{"/usr/bin/timeout", "--kill-after=5", "--", "30", "/usr/local/bin/php"}, fixedElements(),
              {"-d", "max_execution_time=30"}, tail})},
       {30, "/", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "30", "/usr/local/bin/php", "--ea-reference-dir=/"}, fixedElements(),
+       join({{"/usr/bin/timeout", "--kill-after=5", "--", "30", "/usr/local/bin/php", "--ea-reference-dir=/"}, fixedElements(),
              {"-d", "max_execution_time=30"}, tail})},
       // A negative limit is passed on as it stands, to both.
       {-5, "", "/usr/bin/timeout",
-       join({{"/usr/bin/timeout", "--", "-5", "/usr/local/bin/php"}, fixedElements(),
+       join({{"/usr/bin/timeout", "--kill-after=5", "--", "-5", "/usr/local/bin/php"}, fixedElements(),
              {"-d", "max_execution_time=-5"}, tail})},
   };
   for (const Case& c : cases) {
