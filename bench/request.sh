@@ -10,12 +10,14 @@
 #
 # BASELINE adds an earlier build as one more command, so that before and
 # after meet the same machine in the same rounds. ROUNDS hyperfine runs
-# (default 5) of RUNS runs per command (default 1000); the order of the
-# commands turns each round, and the medians are over all samples.
+# (default 5) of RUNS runs per command (default 1000), as bench/rounds.sh
+# describes; the medians are over all samples.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+# shellcheck source=bench/rounds.sh
+source "$here/rounds.sh"
 
 if [[ "${1:-}" == --in-sandbox ]]; then
   work=$2
@@ -27,29 +29,15 @@ if [[ "${1:-}" == --in-sandbox ]]; then
     -n 'floor, split' '/srv/bin/requestFloorSplit /home/alice'
     -n 'tarnwick' "/srv/bin/tarnwick $request"
   )
-  if [[ -f "$work/baseline" ]]; then
-    install -m 4755 "$work/baseline" /srv/bin/baseline
-    commands+=(-n 'baseline' "/srv/bin/baseline $request")
-  fi
-  for ((round = 0; round < ${ROUNDS:-5}; round++)); do
-    chrt --fifo 10 setpriv --reuid=990 --regid=990 --init-groups \
-      hyperfine -N --style none --warmup 100 --runs "${RUNS:-1000}" \
-      --export-json "$work/round.$round.json" "${commands[@]}"
-    commands=("${commands[@]:3}" "${commands[@]:0:3}")
-  done
+  add_baseline 'baseline' "$request"
+  run_rounds 5
   exit 0
 fi
 
-build=${1:-$root/build/release}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 0777 "$work"
+make_work
 gcc -O2 -o "$work/floor" "$here/requestFloor.c"
 gcc -O2 -DSPLIT -o "$work/floor-split" "$here/requestFloor.c"
-[[ -z "${BASELINE:-}" ]] || cp "$BASELINE" "$work/baseline"
-
-TARNWICK_BINARY="$build/tarnwick" "$root/tests/blackbox/sandbox.sh" \
-  "$here/request.sh" --in-sandbox "$work"
+run_in_sandbox "$here/request.sh" "${1:-$root/build/release}"
 
 # Median wall time per request over all rounds, and each build's ratio to
 # both floors.

@@ -11,15 +11,14 @@
 # BASELINE=path/to/other/tarnwick adds that build as a fifth command, so that
 # a change is measured against the binary before it in the same run.
 #
-# ROUNDS hyperfine runs (default 4) of RUNS runs per command (default 1000);
-# the order of the commands turns each round, since this machine drifts over
-# minutes, and the figures are taken over the samples of all rounds.
-# hyperfine runs at real-time priority so that other work queued on the
-# machine shows less in the figures.
+# ROUNDS hyperfine runs (default 4) of RUNS runs per command (default 1000),
+# as bench/rounds.sh describes.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+# shellcheck source=bench/rounds.sh
+source "$here/rounds.sh"
 
 if [[ "${1:-}" == --in-sandbox ]]; then
   work=$2
@@ -33,32 +32,18 @@ if [[ "${1:-}" == --in-sandbox ]]; then
     -n 'floor: getpwuid, one line' /srv/bin/floor
     -n 'tarnwick -operation nope' '/srv/bin/tarnwick -operation nope'
   )
-  if [[ -f "$work/baseline" ]]; then
-    install -m 4755 "$work/baseline" /srv/bin/baseline
-    commands+=(-n 'baseline -operation nope' '/srv/bin/baseline -operation nope')
-  fi
-  for ((round = 0; round < ${ROUNDS:-4}; round++)); do
-    # tarnwick and floor exit with 42 on purpose (-i): the operation is
-    # unknown.
-    chrt --fifo 10 setpriv --reuid=990 --regid=990 --init-groups \
-      hyperfine -N -i --style none --warmup 100 --runs "${RUNS:-1000}" \
-      --export-json "$work/round.$round.json" "${commands[@]}"
-    commands=("${commands[@]:3}" "${commands[@]:0:3}")
-  done
+  add_baseline 'baseline -operation nope' '-operation nope'
+  # tarnwick and floor exit with 42 on purpose (-i): the operation is
+  # unknown.
+  run_rounds 4 -i
   exit 0
 fi
 
-build=${1:-$root/build/release}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 0777 "$work"
+make_work
 gcc -static -O2 -o "$work/noop" "$here/noop.c"
 gcc -O2 -o "$work/noop-dynamic" "$here/noop.c"
 gcc -O2 -o "$work/floor" "$here/floor.c"
-[[ -z "${BASELINE:-}" ]] || cp "$BASELINE" "$work/baseline"
-
-TARNWICK_BINARY="$build/tarnwick" "$root/tests/blackbox/sandbox.sh" \
-  "$here/startup.sh" --in-sandbox "$work"
+run_in_sandbox "$here/startup.sh" "${1:-$root/build/release}"
 
 # Wall time per start (median, and the 10th percentile, which a busy machine
 # disturbs less), and CPU time (user + system, mean), each also as a ratio to

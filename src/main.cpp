@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
   common::SanitizeInheritedDescriptors();
   common::CatchFileSizeLimitSignal();
 
-  // Taken before the first user-database lookup, so that no NSS module
-  // running as root sees the caller's variables; step 3 reads them from here.
+  // 5, done first: the process environment is emptied before the first
+  // user-database lookup, so that no NSS module running as root sees the
+  // caller's variables. Step 3 reads them from what is taken here.
   char* const* const callerEnvironment = common::TakeEnvironment();
 
   // 1. Only the service account may start us.
@@ -34,14 +35,11 @@ int main(int argc, char** argv) {
       environment, parameters,
       std::span<const char* const>(argv, argc > 0 ? static_cast<size_t>(argc) : 0));
 
-  // 5. The process environment has been empty since the start: nothing of
-  // the caller's reaches what follows.
-
   // 6. Root's own file, or an account's operation.
   const int status = parameters.RunAsUser.empty()
                          ? executors::ExecutePrivilegedOperation(context)
                          : executors::ExecuteUserOperation(context);
 
-  // 7.
+  // 7. The process ends with the executor's status.
   return status;
 }

@@ -15,7 +15,7 @@ namespace tarnwick::common {
 // The real uid must belong to the service account.
 void AssertCallerIsSitekeepUser();
 
-// No uid or gid 0, ids that parse, and a cPanel account file.
+// Neither uid nor gid 0, and a cPanel account file.
 void AssertRunAsUserIsAllowed(const UserRecord& record);
 
 // What the kernel reports after the switch: the ids in all three places

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -102,9 +103,9 @@ int32_t cagefs_enter(uint32_t uid) {
 
 }  // namespace
 
-MaybeError CageFsEnter(int64_t uid) {
-  lve_enter(static_cast<uint32_t>(uid));
-  int32_t result = cagefs_enter(static_cast<uint32_t>(uid));
+MaybeError CageFsEnter(uid_t uid) {
+  lve_enter(uid);
+  int32_t result = cagefs_enter(uid);
   if (result == 0) return std::nullopt;
   if (result == 2) {
     return Error("CageFS is disabled for uid " + std::to_string(uid) + ": cage was not entered");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <sys/types.h>
 
 #include "common/errors.h"
 
@@ -9,6 +9,6 @@
 // the failures that leave the process half-confined.
 namespace tarnwick::common {
 
-MaybeError CageFsEnter(int64_t uid);
+MaybeError CageFsEnter(uid_t uid);
 
 }  // namespace tarnwick::common
